@@ -1,0 +1,227 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace platform {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string UpperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Names in a folder, sorted so that every lookup picks the same one when several
+// spellings exist side by side.
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Join(const std::string& base, std::string_view name) {
+    if (base.empty()) return std::string(name);
+    if (base == "/") return "/" + std::string(name);
+    return base + "/" + std::string(name);
+}
+
+struct SplitPath {
+    bool linuxAbsolute = false;  // a plain Linux path starting at "/"
+    std::vector<std::string> components;
+};
+
+SplitPath Split(std::string_view path) {
+    SplitPath split;
+    const bool dosForm =
+        path.find('\\') != std::string_view::npos ||
+        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        path.remove_prefix(2);  // a drive means the station's own drive
+    split.linuxAbsolute = !dosForm && !path.empty() && path[0] == '/';
+    std::string current;
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!current.empty() && current != ".") split.components.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty() && current != ".") split.components.push_back(current);
+    return split;
+}
+
+// The existing spelling of `name` in `folder`, or nothing.
+std::optional<std::string> FindSpelling(const std::string& folder, const std::string& name) {
+    const std::string exact = Join(folder, name);
+    if (name == ".." || Exists(exact)) return name;
+    for (const std::string& candidate : ListFolder(folder))
+        if (SameIgnoringCase(candidate, name)) return candidate;
+    return std::nullopt;
+}
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || std::toupper(static_cast<unsigned char>(pattern[p])) ==
+                                      std::toupper(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The number a file name starts with, for ordering "3.out" before "12.OUT".
+std::optional<long long> LeadingNumber(std::string_view name) {
+    std::size_t i = 0;
+    long long value = 0;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) {
+        if (value < 1'000'000'000'000'000LL) value = value * 10 + (name[i] - '0');
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    return value;
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string MapPath(std::string_view dosPath) {
+    const SplitPath split = Split(dosPath);
+    std::string mapped = split.linuxAbsolute ? "/" : "";
+    bool missing = false;
+    for (const std::string& component : split.components) {
+        std::string spelt;
+        if (!missing) {
+            if (auto found = FindSpelling(mapped, component)) {
+                spelt = *found;
+            } else {
+                missing = true;
+            }
+        }
+        if (missing) spelt = split.linuxAbsolute ? component : UpperCase(component);
+        mapped = Join(mapped, spelt);
+    }
+    return mapped.empty() ? "." : mapped;
+}
+
+std::vector<std::string> FindFiles(std::string_view dosPattern) {
+    const SplitPath split = Split(dosPattern);
+    if (split.components.empty()) return {};
+    std::vector<std::string> folders{split.linuxAbsolute ? "/" : ""};
+    for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
+        const std::string& component = split.components[i];
+        std::vector<std::string> next;
+        for (const std::string& folder : folders) {
+            if (component == "..") {
+                next.push_back(Join(folder, component));
+                continue;
+            }
+            for (const std::string& candidate : ListFolder(folder))
+                if (SameIgnoringCase(candidate, component) && IsDirectory(Join(folder, candidate)))
+                    next.push_back(Join(folder, candidate));
+        }
+        folders = std::move(next);
+    }
+    const std::string& pattern = split.components.back();
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
+        for (const std::string& name : ListFolder(folder)) {
+            const std::string path = Join(folder, name);
+            if (MatchesWildcard(pattern, name) && !IsDirectory(path)) files.push_back(path);
+        }
+    }
+    std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        const auto na = LeadingNumber(BaseName(a));
+        const auto nb = LeadingNumber(BaseName(b));
+        if (na.has_value() != nb.has_value()) return na.has_value();
+        if (na && *na != *nb) return *na < *nb;
+        return a < b;
+    });
+    return files;
+}
+
+bool MakeDirectory(std::string_view dosPath) {
+    const std::string mapped = MapPath(dosPath);
+    std::string partial;
+    std::size_t start = 0;
+    while (start <= mapped.size()) {
+        std::size_t slash = mapped.find('/', start);
+        if (slash == std::string::npos) slash = mapped.size();
+        partial = mapped.substr(0, slash);
+        if (!partial.empty() && !IsDirectory(partial)) {
+            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        start = slash + 1;
+    }
+    return IsDirectory(mapped);
+}
+
+bool FileExists(std::string_view dosPath) {
+    return Exists(MapPath(dosPath));
+}
+
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
+    const std::string from = MapPath(fromDosPath);
+    const std::string to = MapPath(toDosPath);
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(std::string_view dosPath) {
+    const std::string mapped = MapPath(dosPath);
+    return ::unlink(mapped.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace platform

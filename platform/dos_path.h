@@ -1,0 +1,35 @@
+// DOS paths on a case-sensitive file system: every spelling of a name maps to one file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Maps a path as the programs write it ("BBS\12.tmp", "send\3.out", "\HTML\temp.htm",
+// "C:\QIM\BEACON.TXT", or a plain Linux path) to the one Linux file it names.
+// Backslashes become slashes; a leading drive or root means the station folder (the
+// current directory). Each component that exists in any case is used in its existing
+// spelling; the first component that does not exist and all after it are spelt in
+// upper case for a relative path, and as given for an absolute Linux path.
+std::string MapPath(std::string_view dosPath);
+
+// Files matching a DOS wildcard pattern ("SEND\*.OUT", "BBS\*.MSG", "*.P??") without
+// regard to case, as mapped paths. Sorted by the number a name starts with (names
+// without one last), then by name, so that "3.out" comes before "12.OUT".
+std::vector<std::string> FindFiles(std::string_view dosPattern);
+
+// Creates the folder (and its parents) when missing; true when it exists afterwards.
+bool MakeDirectory(std::string_view dosPath);
+
+// True when the mapped path names an existing file or folder.
+bool FileExists(std::string_view dosPath);
+
+// Renames a file, replacing the destination when it exists; true on success.
+bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+
+// Removes a file; true when it is gone afterwards.
+bool RemoveFile(std::string_view dosPath);
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FindFiles;
+using platform::MapPath;
+
+void Touch(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "x";
+}
+
+TEST(DosPath, EverySpellingMapsToOneFile) {
+    qim::test::TempDir dir;
+    Touch("bbs/12.TMP");
+    EXPECT_EQ(MapPath("bbs\\12.TMP"), "bbs/12.TMP");
+    EXPECT_EQ(MapPath("BBS\\12.tmp"), "bbs/12.TMP");
+    EXPECT_EQ(MapPath("\\BBS\\12.tmp"), "bbs/12.TMP");  // root of the station's drive
+    EXPECT_EQ(MapPath("C:\\bbs\\12.tmp"), "bbs/12.TMP");
+    EXPECT_EQ(MapPath("./BBS/12.tmp"), "bbs/12.TMP");
+}
+
+TEST(DosPath, NewNamesTakeOneSpelling) {
+    qim::test::TempDir dir;
+    Touch("bbs/1.MSG");
+    EXPECT_EQ(MapPath("BBS\\13.tmp"), "bbs/13.TMP");
+    EXPECT_EQ(MapPath("bbs\\13.TMP"), "bbs/13.TMP");
+    EXPECT_EQ(MapPath("send\\3.out"), "SEND/3.OUT");
+    EXPECT_EQ(MapPath("QIMBBS.INI"), "QIMBBS.INI");
+    const std::string absolute = dir.path() + "/Mixed.Case";
+    EXPECT_EQ(MapPath(absolute), absolute);  // a plain Linux path keeps its spelling
+    EXPECT_EQ(MapPath(dir.path() + "/BBS/1.msg"), dir.path() + "/bbs/1.MSG");
+}
+
+TEST(DosPath, PatternFindsEverySpellingInNumberOrder) {
+    qim::test::TempDir dir;
+    Touch("send/3.out");
+    Touch("SEND/12.OUT");
+    Touch("send/4.FWD");
+    Touch("send/x.Out");
+    Touch("SEND/2.out");
+    const std::vector<std::string> expected{"SEND/2.out", "send/3.out", "SEND/12.OUT",
+                                            "send/x.Out"};
+    EXPECT_EQ(FindFiles("SEND\\*.OUT"), expected);
+    EXPECT_EQ(FindFiles("send\\1?.out"), std::vector<std::string>{"SEND/12.OUT"});
+    EXPECT_TRUE(FindFiles("NOWHERE\\*.*").empty());
+}
+
+TEST(DosPath, FolderAndFileOperations) {
+    qim::test::TempDir dir;
+    ASSERT_TRUE(platform::MakeDirectory("BBS\\FILES"));
+    EXPECT_TRUE(fs::is_directory("BBS/FILES"));
+    EXPECT_TRUE(platform::MakeDirectory("bbs\\files"));  // exists already, in any case
+    Touch("BBS/5.out");
+    ASSERT_TRUE(platform::RenameFile("bbs\\5.OUT", "BBS\\5.FWD"));
+    EXPECT_TRUE(platform::FileExists("bbs\\5.fwd"));
+    EXPECT_FALSE(platform::FileExists("BBS\\5.out"));
+    EXPECT_TRUE(platform::RemoveFile("BBS\\5.FWD"));
+    EXPECT_FALSE(platform::FileExists("BBS\\5.FWD"));
+    EXPECT_TRUE(platform::RemoveFile("BBS\\5.FWD"));  // already gone
+}
+
+}  // namespace
