@@ -17,6 +17,8 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
+[ "${1:-}" = "--install-only" ] && exit 0
+
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
