@@ -157,7 +157,7 @@ class BitWriter {
     int count_ = 0;
 };
 
-// Bits MSB first from a byte span; past the end it reads zero bits, as the BBS does.
+// Bits MSB first from a byte span; past the end it reads zero bits.
 class BitReader {
   public:
     explicit BitReader(std::span<const std::uint8_t> in) : p_(in.data()), end_(p_ + in.size()) {}
@@ -306,8 +306,9 @@ struct LzhCompressor {
     LzhMatcher match;
 
     void LzhWriteSymbol(BitWriter& bits, int symbol) {
-        // Collected from the leaf upwards, so the root's bit ends on top. 64 bits hold any
-        // depth the model can reach; the BBS's 16-bit register lost the bits beyond 16.
+        // Collected from the leaf upwards, so the root's bit ends on top. A 16-bit register
+        // would drop the leaf end of codes deeper than 16; 64 bits hold any depth the model
+        // can reach. Written in pieces of at most 16 bits.
         std::uint64_t code = 0;
         int depth = 0;
         int k = model.parent[symbol + kNodes];

@@ -30,8 +30,8 @@ enum class LzhResult {
 std::vector<std::uint8_t> LzhCompress(std::span<const std::uint8_t> source);
 
 // Expands `code` into `out` (replacing its contents). A code that ends early is completed
-// from zero bits up to the declared length, as the BBS does; a declared length beyond
-// what the code could encode is refused with LengthDamaged and `out` left empty.
+// from zero bits up to the declared length; a declared length beyond what the code could
+// encode is refused with LengthDamaged and `out` left empty.
 LzhResult LzhExpand(std::span<const std::uint8_t> code, std::vector<std::uint8_t>& out);
 
 // File to file: compresses when mode is LZH_MODE_COMPRESS, expands otherwise. Paths are

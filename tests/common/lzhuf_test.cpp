@@ -104,8 +104,8 @@ TEST(Lzhuf, RoundTripsByteForByte) {
     }
 }
 
-// An input whose Huffman tree degenerates to about 19 levels: nine match lengths with
-// frequencies that each outweigh everything below them (a Fibonacci-like chain) over the
+// An input whose Huffman tree grows 19 levels deep (codes of 17 and 18 bits): nine match lengths
+// with frequencies that each outweigh everything below them (a Fibonacci-like chain) over the
 // unused symbols, and now and then a literal of an unused byte from the foot of the tree.
 // Each word starts with a byte of its own and no two words follow each other twice within
 // the window, so every word is one match of exactly its length.
