@@ -14,14 +14,14 @@ std::optional<std::string> CtimeText(std::int64_t secondsSince1970) {
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
     const long long year = 1900LL + local.tm_year;
-    if (year < 1000 || year > 9999 || local.tm_wday < 0 || local.tm_wday > 6 ||
-        local.tm_mon < 0 || local.tm_mon > 11) {
+    if (year < 1000 || year > 9999 || local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 ||
+        local.tm_mon > 11) {
         return std::nullopt;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04lld", kDays[local.tm_wday],
-                  kMonths[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, year);
+                  kMonths[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  year);
     return std::string(text);
 }
 
