@@ -1,0 +1,50 @@
+// What the lister's core asks of its windows: message boxes and questions, sounds, the
+// status-bar text, the progress dialog of a message being prepared, and the clock.
+#pragma once
+
+#include <ctime>
+#include <string_view>
+
+namespace qim {
+
+enum class BoxIcon { None, Information, Stop };
+
+class ListerDialogs {
+  public:
+    virtual ~ListerDialogs() = default;
+    // A box with an OK button and no owner window.
+    virtual void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) = 0;
+    // A box with Yes and No; true for Yes.
+    virtual bool AskYesNo(std::string_view text, std::string_view caption, BoxIcon icon) = 0;
+    // Plays a wave file and returns when it has played.
+    virtual void PlaySoundAndWait(std::string_view soundFile) = 0;
+};
+
+// The text field of the lister's status bar.
+class StatusText {
+  public:
+    virtual ~StatusText() = default;
+    virtual void SetStatusText(std::string_view text) = 0;
+};
+
+// The modeless "Prepare Message" dialog: three detail lines, the current step and a
+// progress bar from 0 to 100. Open and Close pair up on every way through a preparation.
+class PrepareProgress {
+  public:
+    virtual ~PrepareProgress() = default;
+    virtual void Open() = 0;
+    virtual void SetDetails(std::string_view lines) = 0;
+    virtual void SetStep(std::string_view step) = 0;
+    virtual void SetPosition(int percent) = 0;
+    virtual void Close() = 0;
+};
+
+// Local time. Only the date and time fields (tm_year, tm_mon, tm_mday, tm_hour, tm_min,
+// tm_sec) are read; the weekday is worked out from the date.
+class ListerClock {
+  public:
+    virtual ~ListerClock() = default;
+    virtual std::tm LocalNow() const = 0;
+};
+
+}  // namespace qim

@@ -1,0 +1,47 @@
+// The lister's own texts: message boxes, captions, status-bar counts and progress steps.
+// Each text is used as it stands, from here only.
+#pragma once
+
+#include <string_view>
+
+namespace qim::lister_text {
+
+// Captions.
+inline constexpr std::string_view kCaptionQimbbs = "QIMBBS";
+inline constexpr std::string_view kCaptionSearch = "Search List";
+inline constexpr std::string_view kCaptionPrepare = "Prepare Message";
+
+// Outgoing message preparation.
+inline constexpr std::string_view kAskPrivate = "Message Will Be Send As Private  ";
+inline constexpr std::string_view kNoCounter = "Cant Locate 'SEND\\QIMFWD.NUM' !";
+inline constexpr std::string_view kStepPutBid = "Put Msg BID";
+inline constexpr std::string_view kStepPutHeader = "Put Header";
+inline constexpr std::string_view kStepPutHeaderFile = "Put Header File";
+inline constexpr std::string_view kStepPutText = "Put Message Text";
+inline constexpr std::string_view kStepPutFooter = "Put Footer File";
+inline constexpr std::string_view kStepCompress = "Compress Msg";
+inline constexpr std::string_view kStepChecksum = "Calculate Msg CheckSum";
+inline constexpr std::string_view kStepBuild = "Build The TX Msg File";
+// The three detail lines: these texts, each followed by its field.
+inline constexpr std::string_view kDetailsDestination = "Destination:";
+inline constexpr std::string_view kDetailsBbs = "\nBBS:";
+inline constexpr std::string_view kDetailsTitle = "\nTitle:";
+// The details before the destination is known: 13 blanks.
+inline constexpr std::string_view kDetailsBlank = "             ";
+
+// Folders.
+inline constexpr std::string_view kRootFolderName = "All Messages";
+inline constexpr std::string_view kFolderHasChildren = "Folder Contains Others Folders !";
+inline constexpr std::string_view kCantDeleteRoot = "Cant Delete Root Folder !";
+inline constexpr std::string_view kRefusalSound = "Tas.wav";
+
+// Message list: the status-bar counts are these texts followed by "%d".
+inline constexpr std::string_view kNotFoundInIndex = "List No find BinSearch";
+inline constexpr std::string_view kTotalMsgs = "Total Msgs :";
+inline constexpr std::string_view kMsgsInList = "Msgs In List:";
+inline constexpr std::string_view kStatusIdle = "BBS Idle";
+
+// Search.
+inline constexpr std::string_view kSearchFileError = "Can't Complete Operation!\nFile Error!";
+
+}  // namespace qim::lister_text

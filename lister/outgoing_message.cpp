@@ -1,0 +1,196 @@
+#include "lister/outgoing_message.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/block_stream.h"
+#include "common/lzhuf.h"
+#include "common/msg_counter.h"
+#include "common/msg_files.h"
+#include "common/record_bytes.h"
+#include "lister/date_texts.h"
+#include "lister/lister_texts.h"
+#include "platform/codepage.h"
+#include "platform/dos_path.h"
+
+namespace qim {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenFile(std::string_view dosPath, const char* mode) {
+    return File(std::fopen(platform::MapPath(dosPath).c_str(), mode));
+}
+
+// Copies the rest of `input` in pieces of `piece` bytes.
+bool CopyStream(std::FILE* output, std::FILE* input, std::size_t piece) {
+    std::vector<char> buffer(piece);
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), input);
+        if (n > 0 && std::fwrite(buffer.data(), 1, n, output) != n) return false;
+        if (n < buffer.size()) return std::ferror(input) == 0;
+    }
+}
+
+template <std::size_t N>
+void UpperCaseField(std::array<char, N>& field) {
+    for (char& c : field) {
+        if (c == '\0') break;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+bool HasDigitOneToEight(std::string_view call) {
+    return call.find_first_of("12345678") != std::string_view::npos;
+}
+
+std::string MidLine(std::string_view from, std::int32_t number, const std::tm& now) {
+    const std::string date = MidDateText(now) + " ";
+    char line[256];
+    std::snprintf(line, sizeof line, "%c%c[QIMwin-95.10] MID %.*s_%ld   Posted at: %s%c%c%c%c", 13,
+                  10, static_cast<int>(from.size()), from.data(), static_cast<long>(number),
+                  date.c_str(), 13, 10, 13, 10);
+    return line;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view dosPath) {
+    std::ifstream in(platform::MapPath(dosPath), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Writes the plain text of the message into send.tmp.
+bool WritePlainText(std::string_view textPath, const OUTHEADER& header,
+                    const PrepareContext& context) {
+    PrepareProgress& progress = context.progress;
+    progress.SetStep(lister_text::kStepPutHeader);
+    File plain = OpenFile(PREPARE_TEXT_PATH, "wb");
+    if (!plain) return false;
+    const std::string mid =
+        MidLine(FieldText(header.From), header.Number, context.clock.LocalNow());
+    if (std::fwrite(mid.data(), 1, mid.size(), plain.get()) != mid.size()) return false;
+
+    progress.SetStep(lister_text::kStepPutHeaderFile);
+    if (!AppendHeaderFile(plain.get(), context.settings, Key::BbsHeaderFileStart)) return false;
+
+    progress.SetStep(lister_text::kStepPutText);
+    progress.SetPosition(15);
+    File text = OpenFile(textPath, "rb");
+    if (!text || !CopyStream(plain.get(), text.get(), 9999)) return false;
+    progress.SetPosition(20);
+
+    progress.SetStep(lister_text::kStepPutFooter);
+    if (!AppendHeaderFile(plain.get(), context.settings, Key::BbsHeaderFileEnd)) return false;
+    progress.SetPosition(25);
+    return std::fclose(plain.release()) == 0;
+}
+
+// From send.tmp to "send\%ld.out"; the header takes CheckSum and Length.
+bool BuildOutFile(OUTHEADER& header, const PrepareContext& context) {
+    PrepareProgress& progress = context.progress;
+    const std::string compressedPath = CompressedTmpPath(header.Number);
+    progress.SetStep(lister_text::kStepCompress);
+    if (LzhConvertFile(PREPARE_TEXT_PATH, compressedPath, LZH_MODE_COMPRESS) != LzhResult::Ok)
+        return false;
+    platform::RemoveFile(PREPARE_TEXT_PATH);
+    progress.SetPosition(50);
+
+    progress.SetStep(lister_text::kStepChecksum);
+    const auto compressed = ReadWhole(compressedPath);
+    if (!compressed) return false;
+    header.CheckSum = FbbChecksum(*compressed);
+    progress.SetPosition(70);
+
+    progress.SetStep(lister_text::kStepBuild);
+    const std::vector<std::uint8_t> stream = BuildBlockStream(FieldText(header.Title), *compressed);
+    header.Length = static_cast<std::int32_t>(stream.size());
+    std::array<std::uint8_t, OUTHEADER_SIZE> head{};
+    SerializeOutHeader(header, head);
+    File out = OpenFile(OutFilePath(header.Number), "wb");
+    if (!out) return false;
+    progress.SetPosition(80);
+    if (std::fwrite(head.data(), 1, head.size(), out.get()) != head.size() ||
+        std::fwrite(stream.data(), 1, stream.size(), out.get()) != stream.size())
+        return false;
+    progress.SetPosition(90);
+    if (std::fclose(out.release()) != 0) return false;
+    progress.SetPosition(100);
+    platform::RemoveFile(compressedPath);
+    return true;
+}
+
+}  // namespace
+
+std::string CompressedTmpPath(std::int32_t number) {
+    return "send\\" + std::to_string(number) + ".tmp";
+}
+
+bool AppendHeaderFile(std::FILE* output, const Settings& settings, Key key) {
+    File input = OpenFile(settings.Text(key), "rb");
+    if (!input) return true;
+    return CopyStream(output, input.get(), 490);
+}
+
+std::string& PadOrCut(std::string& text, std::size_t n) {
+    text.resize(n, ' ');
+    return text;
+}
+
+bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
+                        const PrepareContext& context) {
+    PrepareProgress& progress = context.progress;
+    progress.Open();
+    progress.SetDetails(lister_text::kDetailsBlank);
+
+    UpperCaseField(header.AtBbs);
+    SetField(header.To, platform::AnsiToOem(FieldText(header.To)));
+    UpperCaseField(header.To);
+    UpperCaseField(header.From);
+
+    const std::string to = FieldText(header.To);
+    if (to.empty() || to.front() == ' ') {
+        progress.Close();
+        return false;
+    }
+    if (header.Type == 'P' && !HasDigitOneToEight(to) &&
+        !context.dialogs.AskYesNo(lister_text::kAskPrivate, lister_text::kCaptionQimbbs,
+                                  BoxIcon::Information))
+        header.Type = 'B';
+
+    progress.SetDetails(std::string(lister_text::kDetailsDestination) + to +
+                        std::string(lister_text::kDetailsBbs) + FieldText(header.AtBbs) +
+                        std::string(lister_text::kDetailsTitle) + FieldText(header.Title));
+    progress.SetPosition(10);
+    progress.SetStep(lister_text::kStepPutBid);
+    const auto number = NextMsgNumber();
+    if (!number) {
+        context.dialogs.ShowMessage(lister_text::kNoCounter, lister_text::kCaptionQimbbs,
+                                    BoxIcon::Stop);
+        progress.Close();
+        return false;
+    }
+    header.Number = *number;
+
+    const bool built = WritePlainText(textPath, header, context) && BuildOutFile(header, context);
+    if (!built) {
+        // The number stays used: numbers are never given back.
+        platform::RemoveFile(PREPARE_TEXT_PATH);
+        platform::RemoveFile(CompressedTmpPath(header.Number));
+        platform::RemoveFile(OutFilePath(header.Number));
+    }
+    progress.Close();
+    return built;
+}
+
+}  // namespace qim
