@@ -1,0 +1,32 @@
+// Reading what comes from the radio: words, calls and numbers, each checked where it
+// enters the simulated BBS.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qim::simbbs {
+
+// Words separated by blanks; empty words do not exist.
+std::vector<std::string_view> SplitWords(std::string_view line);
+
+// The text without blanks at either end (list columns keep trailing ones).
+std::string_view TrimBlanks(std::string_view text);
+
+// ASCII letters compared without regard to case.
+bool SameText(std::string_view a, std::string_view b);
+std::string UpperText(std::string_view text);
+
+// The call without its SSID ("QQ9ZZZ-3" gives "QQ9ZZZ").
+std::string_view BaseCall(std::string_view call);
+
+// A call as AX.25 carries it: 1 to 6 letters and digits, optionally "-" and an SSID 0-15.
+bool IsValidCall(std::string_view call);
+
+// A decimal number that fits an int32, with an optional minus and nothing else.
+std::optional<std::int32_t> ParseNumber(std::string_view text);
+
+}  // namespace qim::simbbs
