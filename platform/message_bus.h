@@ -11,11 +11,11 @@
 namespace platform {
 
 class MessageBus {
-public:
+  public:
     // Receives one post: the number this program registered for the name, and the two
     // parameters.
-    using Handler = std::function<void(unsigned message, std::uint32_t wParam,
-                                       std::int32_t lParam)>;
+    using Handler =
+        std::function<void(unsigned message, std::uint32_t wParam, std::int32_t lParam)>;
 
     virtual ~MessageBus() = default;
 

@@ -1,0 +1,404 @@
+// The session machine: the timer, the engine events, the connect, the SID and the sysop
+// login, the scripts and the session end. The download and upload steps live in
+// fwd_download.cpp and fwd_upload.cpp.
+#include "forwarder/fwd_session.h"
+
+#include <algorithm>
+
+#include "common/index_file.h"
+#include "common/msg_files.h"
+#include "common/string_helpers.h"
+#include "forwarder/fwd_radio_number.h"
+#include "forwarder/fwd_session_texts.h"
+#include "platform/dos_path.h"
+
+namespace qim {
+
+// What the script interpreter and the header list ask of the session.
+class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
+  public:
+    explicit Hosts(FwdSession& session) : session_(session) {}
+
+    void SendData(std::string_view bytes) override { session_.SendText(bytes); }
+    void SendDisconnect() override { session_.FWDWIN::SendDisconnect(); }
+    void SetStatusText(std::string_view text) override { session_.SetStatus(text); }
+    void SendFrame(std::optional<std::string_view> to, std::string_view data,
+                   EngRecKind kind) override {
+        session_.FWDWIN::SendFrame(to, data, kind);
+    }
+    void PostListUpdate(ListUpdateParam what, std::int32_t number) override {
+        session_.PostListUpdate(what, number);
+    }
+    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) override {
+        session_.Host().boxes.ShowMessage(text, caption, icon);
+    }
+
+  private:
+    FwdSession& session_;
+};
+
+std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge) {
+    constexpr std::size_t kAnswerMax = 5;
+    const std::string_view text = challenge.substr(0, challenge.find('\0'));
+    std::string answer;
+    bool first = true;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
+         at = text.find_first_not_of(' ', at)) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        at = end;
+        if (first) {
+            first = false;  // the BBS's prompt
+            continue;
+        }
+        // Only a position inside the password picks a character: the numbers come from
+        // the radio.
+        const std::optional<std::int32_t> n = ParseRadioNumber(word);
+        if (!n || *n < 1 || static_cast<std::size_t>(*n) > password.size()) continue;
+        answer += password[static_cast<std::size_t>(*n) - 1];
+        if (answer.size() == kAnswerMax) break;
+    }
+    answer += '\r';
+    return answer;
+}
+
+FwdSession::FwdSession(const FwdHost& host, platform::MessageBus& bus, MailIndicator& mail,
+                       Settings settings)
+    : FWDWIN(host),
+      bus_(bus),
+      mail_(mail),
+      settings_(std::move(settings)),
+      hosts_(std::make_unique<Hosts>(*this)) {
+    listUpdateMessage_ = bus_.RegisterMessage(BBSLISTUPDATE);
+}
+
+FwdSession::~FwdSession() = default;
+
+void FwdSession::ReadSettings() {
+    ReadLinkSettings(settings_);
+    BaseCall = std::string(qim::BaseCall(MyCall));
+    if (BaseCall.starts_with('-')) BaseCall.clear();
+    PacLen = std::clamp(settings_.Number(Key::PacketPacLen), FWD_PACLEN_MIN, FWD_PACLEN_MAX);
+    SysopPassword = settings_.Text(Key::BbsSysop);
+    if (SysopPassword.empty() || SysopPassword[0] == '0') SysopPassword.clear();
+    List.Criteria = ReadHeaderListSettings(settings_);
+}
+
+void FwdSession::SetupSession() {
+    const std::int64_t now = Now();
+    ReadsPending = 0;
+    SendsPending = 0;
+    mail_.SetMailIndicator(MailState);
+    State = FWD_STATE_IDLE;
+    Step = FWD_STEP_START;
+    NextConnect = now + FWD_CONNECT_IDLE_S;
+    NextSync = now + FWD_FIRST_SYNC_S;
+    IndexFile index;
+    if (index.Open(RCV_INDEX_PATH)) {
+        if (const std::optional<std::int32_t> last = index.ReadHeader()) List.LastListed = *last;
+    }
+    index.Close();
+    ScanPendingReads();
+    if (!platform::FindFiles("send\\*.out").empty()) {
+        ScheduleConnect();
+        SendsPending = 1;
+    }
+}
+
+void FwdSession::SetStatus(std::string_view text) const {
+    Host().status.SetStatusText(text);
+}
+
+void FwdSession::PostListUpdate(ListUpdateParam what, std::int32_t number) {
+    if (listUpdateMessage_ == 0) listUpdateMessage_ = bus_.RegisterMessage(BBSLISTUPDATE);
+    bus_.Post(listUpdateMessage_, what, number);
+}
+
+void FwdSession::SendText(std::string_view text) {
+    FWDWIN::SendFrame(std::nullopt, text, ENGREC_DATA);
+}
+
+ScriptSession FwdSession::ScriptFields() {
+    return ScriptSession{State, Step, NextConnect, Now()};
+}
+
+ListSession FwdSession::ListFields() {
+    return ListSession{State, Now(), NextSync, NextConnect, ReadsPending, BbsEnabled};
+}
+
+// --- the timer ---
+
+void FwdSession::ForwardTimerProc() {
+    // A poke lets the message loop run, and with it this timer.
+    if (timerBusy_) return;
+    timerBusy_ = true;
+    if (Now() > NextBeacon) CmBeaconTx();
+    if (BbsEnabled != 0) TimerStep();
+    timerBusy_ = false;
+}
+
+void ForwardTimerProc() {
+    if (auto* session = dynamic_cast<FwdSession*>(TheFwdWin)) session->ForwardTimerProc();
+}
+
+void FwdSession::TimerStep() {
+    const std::int64_t now = Now();
+    switch (State) {
+        case FWD_STATE_IDLE:
+            if (now > NextSync) {
+                NextSync = now + FWD_SYNC_EVERY_S;
+                SendSyncRequest();
+            } else if (now > NextConnect) {
+                StartSession(now);
+            }
+            return;
+        case FWD_STATE_RECEIVING:
+            // A BBS that goes silent in the middle of a message must not hold the station
+            // until the link drops; every chunk moves the deadline on.
+            if (now <= StepDeadline) return;
+            State = FWD_STATE_SESSION;
+            Step = FWD_STEP_FINISH;
+            break;
+        case FWD_STATE_SESSION:
+            if (now > StepDeadline) Step = FWD_STEP_FINISH;
+            break;
+        default:
+            return;
+    }
+    RunTimerStep();
+}
+
+void FwdSession::StartSession(std::int64_t now) {
+    NextConnect = NextSync = now + FWD_CONNECT_IDLE_S;
+    State = FWD_STATE_SESSION;
+    Step = FWD_STEP_CONNECT;
+    SetStatus(text::kStatusTryConnect);
+    StepDeadline = now + FWD_STEP_DEADLINE_S;
+    TriedOutFiles.clear();
+}
+
+void FwdSession::RunTimerStep() {
+    switch (Step) {
+        case FWD_STEP_CONNECT:
+            StepConnect();
+            break;
+        case FWD_STEP_FINISH:
+            StepFinish();
+            break;
+        case FWD_STEP_NEXT_READ:
+            StepNextRead();
+            break;
+        case FWD_STEP_READS_DONE:
+            Step = FWD_STEP_DISCONNECT_SCRIPT;
+            break;
+        case FWD_STEP_NEXT_SEND:
+            StepNextSend();
+            break;
+        case FWD_STEP_SEND_BODY:
+            StepSendBody();
+            break;
+        case FWD_STEP_CONNECT_SCRIPT:
+            Script.ConnectScriptStep(settings_.Text(Key::ScriptConnect), *hosts_, ScriptFields());
+            break;
+        case FWD_STEP_DISCONNECT_SCRIPT:
+            Script.DisconnectScriptStep(settings_.Text(Key::ScriptDConnect), *hosts_,
+                                        ScriptFields());
+            break;
+        default:
+            break;
+    }
+}
+
+void FwdSession::StepConnect() {
+    State = FWD_STATE_SESSION;
+    SetStatus(text::kStatusTryConnect);
+    Step = FWD_STEP_WAIT_CONNECT;
+    SendConnect();
+}
+
+void FwdSession::StepFinish() {
+    Step = FWD_STEP_BUSY;
+    State = FWD_STATE_IDLE;
+    SetStatus(text::kStatusBbsIdle);
+    EndSession(Now());
+    FWDWIN::SendDisconnect();
+}
+
+void FwdSession::CloseSessionFiles() {
+    TransferFile.reset();
+    Script.Close();
+    BlockParser.Reset();
+    RecordPos = -1;
+}
+
+void FwdSession::EndSession(std::int64_t now) {
+    CloseSessionFiles();
+    NextSync = now + FWD_SYNC_EVERY_S;
+    NextConnect = now + FWD_CONNECT_IDLE_S;
+    ScanPendingReads();
+    State = FWD_STATE_IDLE;
+    if (SendsPending != 0) ScheduleConnect();
+}
+
+// --- the engine's events ---
+
+void FwdSession::SessionEvent(std::string_view data, int event) {
+    const std::int64_t now = Now();
+    StepDeadline = now + FWD_STEP_DEADLINE_S;
+    switch (event) {
+        case FWD_EVENT_RETRYOUT:
+            if (State == FWD_STATE_IDLE) return;
+            SetStatus(text::kStatusFailedTryLater);
+            [[fallthrough]];
+        case FWD_EVENT_DISCONNECTED:
+            if (State == FWD_STATE_IDLE) return;
+            EndSession(now);
+            // Out of every data step: a late "FF" must not mark a message the BBS never
+            // confirmed, nor a late block write to a closed file.
+            Step = FWD_STEP_BUSY;
+            return;
+        case FWD_EVENT_CONNECTED:
+        case FWD_EVENT_CONNECTED_TOO:
+            if (Step == FWD_STEP_WAIT_CONNECT) {
+                Step = FWD_STEP_CONNECT_SCRIPT;
+                State = FWD_STATE_SESSION;
+            }
+            return;
+        case FWD_EVENT_DATA:
+            if (State != FWD_STATE_IDLE) HandleData(data);
+            return;
+        default:
+            return;
+    }
+}
+
+void FwdSession::HandleData(std::string_view data) {
+    switch (Step) {
+        case FWD_STEP_WAIT_PROMPT:
+            StepWaitPrompt(data);
+            break;
+        case FWD_STEP_PROMPT_READS_DONE:
+            if (IsPrompt(data)) Step = FWD_STEP_READS_DONE;
+            break;
+        case FWD_STEP_SEND_BODY:
+            if (data.substr(0, data.find('\0')).find(text::kBbsFailure) != std::string_view::npos)
+                SendFailure();
+            break;
+        case FWD_STEP_WAIT_FS:
+            StepWaitFs(data);
+            break;
+        case FWD_STEP_WAIT_FF:
+            StepWaitFf(data);
+            break;
+        case FWD_STEP_RECEIVE_BLOCKS:
+            StepReceiveBlocks(data);
+            break;
+        case FWD_STEP_WAIT_MSG_HEADER:
+            StepWaitMsgHeader(data);
+            break;
+        case FWD_STEP_SYS_SENT:
+            Step = FWD_STEP_SYS_CHALLENGE;
+            break;
+        case FWD_STEP_SYS_DONE:
+            // A sysop session never reaches the send steps, which would clear it: without
+            // this the station would reconnect every minute for ever.
+            SendsPending = 0;
+            Step = FWD_STEP_NEXT_READ;
+            break;
+        case FWD_STEP_SYS_CHALLENGE:
+            StepSysChallenge(data);
+            break;
+        case FWD_STEP_IN_SCRIPT:
+            Script.ScriptDataStep(data, *hosts_, ScriptFields());
+            break;
+        case FWD_STEP_SID_READ:
+            if (IsPrompt(data)) Step = FWD_STEP_NEXT_READ;
+            break;
+        case FWD_STEP_SID_SEND:
+            if (IsPrompt(data)) Step = FWD_STEP_NEXT_SEND;
+            break;
+        default:
+            break;
+    }
+}
+
+void FwdSession::StepWaitPrompt(std::string_view data) {
+    SetStatus(text::kStatusConnected);
+    if (!IsPrompt(data)) return;
+    const bool sysop = !SysopPassword.empty();
+    // The step moves on before the poke, which may let the BBS's answer in.
+    if (sysop) {
+        Step = FWD_STEP_SYS_SENT;
+    } else {
+        Step = ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_SID_SEND;
+    }
+    SendText(ReadsPending != 0 ? text::kSidRead : text::kSidSend);
+    if (sysop) SendText(text::kSysopLogin);
+}
+
+void FwdSession::StepSysChallenge(std::string_view data) {
+    if (data.empty() || data[0] == '\0') return;
+    Step = FWD_STEP_SYS_DONE;
+    SendText(SysopChallengeAnswer(SysopPassword, data));
+}
+
+// --- schedule and commands ---
+
+void FwdSession::ScanPendingReads() {
+    ReadsPending = 0;
+    IndexFile index;
+    if (!index.Open(RCV_INDEX_PATH)) return;
+    const bool pending = index.FindFirstByStatus(MSG_STATUS_GET).has_value() ||
+                         index.FindFirstByStatus(MSG_STATUS_PENDING).has_value();
+    index.Close();
+    if (!pending) return;
+    ReadsPending = 1;
+    ScheduleConnect();
+}
+
+void FwdSession::ScheduleConnect() {
+    const std::int64_t now = Now();
+    NextConnect = now + FWD_CONNECT_PENDING_S;
+    NextSync = now + FWD_CONNECT_IDLE_S;
+}
+
+void FwdSession::BbsReadNow(std::uint32_t wParam) {
+    if (wParam == READNOW_RESCAN) {
+        ScanPendingReads();
+        NextConnect = Now() + FWD_CONNECT_PENDING_S;
+    } else if (wParam == READNOW_MAIL_SEEN) {
+        MailState = MAIL_NONE;
+        mail_.SetMailIndicator(MAIL_NONE);
+    }
+}
+
+void FwdSession::CmConnectNow() {
+    NextConnect = Now() + FWD_CONNECT_NOW_S;
+}
+
+void FwdSession::CmDisconnectNow() {
+    if (State == FWD_STATE_IDLE) return;
+    State = FWD_STATE_SESSION;
+    Step = FWD_STEP_FINISH;
+}
+
+void FwdSession::CmZap() {
+    NextSync = Now() + FWD_ZAP_S;
+    PostListUpdate(LISTUPDATE_NEW, 0);
+}
+
+// --- the header list ---
+
+bool FwdSession::IsBbsListFrame(std::string_view text) {
+    return qim::IsBbsListFrame(text, BbsCall);
+}
+
+void FwdSession::CaptureBbsList(std::string text) {
+    List.CaptureBbsList(text, ListFields(), *hosts_);
+}
+
+void FwdSession::SendSyncRequest() {
+    List.SendSyncRequest(ConnectMode, *hosts_);
+}
+
+}  // namespace qim

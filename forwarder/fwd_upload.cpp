@@ -1,0 +1,156 @@
+// The upload half of the session: propose each "send\%ld.out" with "FA ... " and "F>",
+// send its block stream on "FS +", and take "FF" as the BBS's confirmation. A file ends as
+// ".FWD" with its send-list record "B", or as ".ERR" with "E".
+#include <array>
+#include <cstdio>
+
+#include "common/index_file.h"
+#include "common/msg_files.h"
+#include "common/record_bytes.h"
+#include "forwarder/fwd_radio_number.h"
+#include "forwarder/fwd_session.h"
+#include "forwarder/fwd_session_texts.h"
+#include "platform/dos_path.h"
+
+namespace qim {
+namespace {
+
+bool Contains(std::string_view data, std::string_view text) {
+    return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
+}
+
+std::string_view FileName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void FwdSession::StepNextSend() {
+    SendsPending = 0;
+    Step = FWD_STEP_BUSY;
+    for (const std::string& found : platform::FindFiles("SEND\\*.OUT")) {
+        // A file whose rename failed keeps its name; once tried it waits for a later
+        // session.
+        if (!TriedOutFiles.insert(found).second) continue;
+        if (ProposeFile("SEND\\" + std::string(FileName(found)))) return;
+    }
+    Step = FWD_STEP_DISCONNECT_SCRIPT;
+}
+
+bool FwdSession::ProposeFile(const std::string& dosPath) {
+    OutPath = dosPath;
+    TransferFile.reset(std::fopen(platform::MapPath(OutPath).c_str(), "rb"));
+    std::array<std::uint8_t, OUTHEADER_SIZE> header{};
+    if (!TransferFile ||
+        std::fread(header.data(), 1, header.size(), TransferFile.get()) != header.size()) {
+        // Without a header there is nothing to propose; the lister names the file after
+        // the message number, which still finds its record.
+        TransferFile.reset();
+        MarkOutFailed(OutPath);
+        const std::string_view name = FileName(OutPath);
+        if (const std::optional<std::int32_t> number = ParseRadioNumber(name);
+            number && name.find_first_not_of("0123456789") == name.find('.'))
+            MarkSendRecord(*number, MSG_STATUS_ERROR);
+        RecordPos = -1;
+        return false;
+    }
+    OutHeader = DeserializeOutHeader(header);
+    MarkSendRecord(OutHeader.Number, MSG_STATUS_PENDING);
+
+    // Everything is set before the poke, which may let the BBS's answer in.
+    Step = FWD_STEP_WAIT_FS;
+    State = FWD_STATE_SESSION;
+    SetStatus(text::kStatusSentHeader);
+    const std::string from = FieldText(OutHeader.From);
+    char proposal[512];
+    std::snprintf(proposal, sizeof proposal, text::kProposalFormat, OutHeader.Type, from.c_str(),
+                  FieldText(OutHeader.AtBbs).c_str(), FieldText(OutHeader.To).c_str(),
+                  static_cast<long>(OutHeader.Number), from.c_str(),
+                  static_cast<long>(OutHeader.Length));
+    SendText(proposal);
+    return true;
+}
+
+void FwdSession::MarkSendRecord(std::int32_t number, char status) {
+    RecordPos = -1;
+    IndexFile index;
+    if (!index.Open(SEND_INDEX_PATH)) return;
+    std::optional<IndexHit> hit = index.FindByNumber(number);
+    if (!hit) return;
+    RecordPos = hit->offset;
+    hit->record.Status = status;
+    const bool written = index.WriteAt(RecordPos, hit->record);
+    index.Close();
+    if (written) PostListUpdate(LISTUPDATE_SEND, number);
+}
+
+void FwdSession::RewriteSendRecord(char status) {
+    // Not found at the proposal: no offset of ours to write at.
+    if (RecordPos < 0) return;
+    IndexFile index;
+    if (!index.Open(SEND_INDEX_PATH)) return;
+    std::optional<INDEXREC> record = index.ReadAt(RecordPos);
+    if (!record || record->Number != OutHeader.Number) return;
+    record->Status = status;
+    const bool written = index.WriteAt(RecordPos, *record);
+    index.Close();
+    if (written) PostListUpdate(LISTUPDATE_SEND, OutHeader.Number);
+}
+
+void FwdSession::StepSendBody() {
+    Step = FWD_STEP_BUSY;
+    SendStatusQuery();
+    if (State != FWD_STATE_SESSION) return;  // the session ended during the poke
+    if (Outstanding >= FWD_MAX_OUTSTANDING) {
+        Step = FWD_STEP_SEND_BODY;
+        return;
+    }
+    std::string frame(static_cast<std::size_t>(PacLen), '\0');
+    for (int i = 0; i < FWD_MAX_OUTSTANDING; ++i) {
+        const std::size_t got =
+            TransferFile ? std::fread(frame.data(), 1, frame.size(), TransferFile.get()) : 0;
+        if (got < frame.size()) {
+            // The last frame goes out also when it is empty.
+            TransferFile.reset();
+            Step = FWD_STEP_WAIT_FF;
+            SendText(std::string_view(frame.data(), got));
+            return;
+        }
+        SendText(frame);
+        if (State != FWD_STATE_SESSION) return;
+    }
+    Step = FWD_STEP_SEND_BODY;
+}
+
+void FwdSession::StepWaitFs(std::string_view data) {
+    if (Contains(data, text::kProposalAccepted)) {
+        Step = FWD_STEP_SEND_BODY;
+        SetStatus(text::kStatusSendMessage);
+        return;
+    }
+    SetStatus(text::kStatusMsgProblem);
+    SendFailure();
+}
+
+void FwdSession::StepWaitFf(std::string_view data) {
+    if (Contains(data, text::kForwardFinished)) {
+        MarkOutForwarded(OutPath);
+        SetStatus(text::kStatusSentMsg);
+        RewriteSendRecord(MSG_STATUS_SENT);
+        RecordPos = -1;
+        Step = FWD_STEP_NEXT_SEND;
+    } else if (Contains(data, text::kBbsFailure)) {
+        SendFailure();
+    }
+}
+
+void FwdSession::SendFailure() {
+    Step = FWD_STEP_NEXT_SEND;
+    TransferFile.reset();
+    MarkOutFailed(OutPath);
+    RewriteSendRecord(MSG_STATUS_ERROR);
+    RecordPos = -1;
+}
+
+}  // namespace qim

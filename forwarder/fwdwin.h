@@ -1,0 +1,158 @@
+// FWDWIN: the whole state of the forwarder and the operations on it, free of any window
+// code. The engine link (records, commands, conversations and incoming traffic) is
+// implemented here; the forward session builds on it through the virtual members at the
+// end of the operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forwarder/engine_records.h"
+#include "forwarder/fwd_host.h"
+#include "platform/dde.h"
+
+namespace qim {
+
+class Settings;
+
+// Session states and the start step (the session machine owns the rest).
+inline constexpr int FWD_STATE_IDLE = 2;
+inline constexpr int FWD_STATE_SESSION = 11;
+inline constexpr int FWD_STATE_RECEIVING = 17;
+inline constexpr int FWD_STEP_START = 2;
+
+// Events the engine link gives the session.
+inline constexpr int FWD_EVENT_DISCONNECTED = 1;
+inline constexpr int FWD_EVENT_RETRYOUT = 4;
+inline constexpr int FWD_EVENT_CONNECTED = 6;
+inline constexpr int FWD_EVENT_DATA = 8;
+
+// Bits of the monitor word ([PACKET] MONITOR).
+inline constexpr unsigned MON_BIT_I = 0x02;
+inline constexpr unsigned MON_BIT_U = 0x04;
+inline constexpr unsigned MON_BIT_S = 0x08;
+inline constexpr unsigned MON_BIT_C = 0x10;
+inline constexpr unsigned MON_BIT_T = 0x20;
+
+inline constexpr int kEngineTimeoutMs = 1000;
+inline constexpr int kPortListTimeoutMs = 100000;
+inline constexpr std::size_t kPortNameMax = 79;
+inline constexpr std::size_t kPortReplyMax = 1999;
+inline constexpr std::int64_t kFirstBeaconDelayS = 10;
+
+// The string handles of the engine link, made at set-up and freed at close.
+struct DdeStrings {
+    platform::DdeString Service = 0;
+    platform::DdeString TopicHuman = 0;
+    platform::DdeString TopicData = 0;
+    platform::DdeString MonData = 0;
+    platform::DdeString InfoData = 0;
+    platform::DdeString Ports = 0;
+    platform::DdeString Heard = 0;
+    platform::DdeString Users = 0;
+    platform::DdeString StatusData = 0;
+};
+
+class FWDWIN {
+  public:
+    explicit FWDWIN(const FwdHost& host);
+    virtual ~FWDWIN();
+    FWDWIN(const FWDWIN&) = delete;
+    FWDWIN& operator=(const FWDWIN&) = delete;
+
+    // The link's settings, as the start-up reads them; also sets the first beacon time.
+    void ReadLinkSettings(const Settings& settings);
+
+    // Records to the engine. Every one is dropped while MonitorConv is closed.
+    void PokeEngine(const ENGINEREC& rec);
+    void SendConnect();
+    static std::size_t BuildViaList(std::string_view list, std::vector<std::uint8_t>& out);
+    void SendDisconnect(std::optional<std::string_view> call = std::nullopt);
+    void SendStatusQuery();
+    // One frame of ENGREC_DATA, ENGREC_UNPROTO or ENGREC_UNPROTO_VIA; `to` wins over the
+    // call the connect mode gives.
+    void SendFrame(std::optional<std::string_view> to, std::string_view data, EngRecKind kind);
+
+    // The conversations with the engine.
+    void DdeLinkSetup();
+    void RequestPortList();
+    void DdeLinkClose();
+    platform::DdeInstance GetDdeInstance() const;
+    // One advise record from either conversation.
+    virtual void ReceiveEngineData(const platform::DdeData* data);
+    void HandleLinkText(std::string_view text);
+    void OnEngineDisconnect(platform::DdeConv conv);
+    void OnEngineError();
+    void CmMHeard();
+    void CmBeaconTx();
+
+    // The forward session's side of the link. The defaults take nothing, so the link
+    // works alone; the session overrides them.
+    virtual void SessionEvent(std::string_view data, int event);
+    virtual bool IsBbsListFrame(std::string_view text);
+    virtual void CaptureBbsList(std::string text);
+
+    // The station that the session talks to: the node in connect mode 1, else the BBS.
+    const std::string& Peer() const;
+
+    // Link state.
+    platform::DdeConv MonitorConv = 0;
+    platform::DdeConv DataConv = 0;
+    DdeStrings Strings;
+    int PortCount = 0;
+    std::array<std::string, kMaxPorts> PortNames;
+    std::array<MonitorPane*, kMaxPanes> Panes{};
+    int Outstanding = 0;
+    int BbsEnabled = 1;
+    std::int64_t NextBeacon = 0;
+    int BeaconEvery = 0;
+
+    // Settings held from the start.
+    std::string MyCall;
+    std::string BbsCall;
+    std::string Digi;
+    std::string UnprotoVia;
+    std::string BeaconFile;
+    int Port = 0;
+    int ConnectMode = 0;  // 0 direct, 1 through the node Digi, 2 via the digipeaters Digi
+    unsigned MonitorBits = MON_BIT_U;
+    bool OemToAnsi = true;
+    int MultiMonitor = 0;
+    int Speed = 1;  // [ADVANCE] SPEED: 0 asks the engine to wait for each acknowledgement
+
+    // Session state the link reads.
+    int State = FWD_STATE_IDLE;
+    int Step = FWD_STEP_START;
+
+  protected:
+    const FwdHost& Host() const { return host_; }
+    ENGINEREC NewRecord(EngRecKind kind, std::string_view to) const;
+    void SendCommand(EngCmd letter, std::string_view to, std::uint8_t port);
+    MonitorPane* PaneOf(std::uint8_t port) const;
+    void ShowInPane(MonitorPane* pane, std::string_view text, bool convert);
+    void LinkSetupFailed(std::string_view text);
+
+  private:
+    FwdHost host_;
+};
+
+// The one FWDWIN of the program; the engine callback does nothing while it is null.
+extern FWDWIN* TheFwdWin;
+
+// The callback of the engine link: advise data, errors and disconnects go to TheFwdWin.
+bool DdeCallback(const platform::DdeEvent& event);
+
+// The DDE part of the program's start and end. A failed start shows its box and asks the
+// program to quit; the window set-up still runs.
+bool InitEngineLibrary(platform::DdeClient& dde, MessageBoxes& boxes);
+void TermEngineLibrary(platform::DdeClient& dde);
+
+// The heard-list line of one entry; times in the local time zone.
+std::string FormatHeardLine(int port, std::string_view call, std::int64_t firstHeard,
+                            std::int64_t lastHeard);
+
+}  // namespace qim

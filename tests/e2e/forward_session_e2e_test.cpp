@@ -1,0 +1,225 @@
+// The station's forwarder against a simulated FBB BBS: headers heard on the air become
+// records to get, sessions download them and upload the queued messages, through a node
+// with a script, with a sysop login, and across link drops, checksum errors, refusals and
+// a silent BBS.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forwarder/fwd_session.h"
+#include "tests/e2e/bbs_air_link.h"
+#include "tests/forwarder/fwd_session_fixture.h"
+
+namespace {
+
+using namespace qim;
+using qim::test::SessionFixture;
+
+struct Station {
+    test::TempDir dir;
+    e2e::AirClock clock;
+    std::unique_ptr<simbbs::SimBbs> bbs;
+    std::unique_ptr<e2e::BbsAirLink> link;
+    test::RecordingHost host;
+    test::RecordingPane pane;
+    test::RecordingBus bus;
+    test::RecordingMail mail;
+    std::unique_ptr<FwdHost> hosts;
+    std::unique_ptr<FwdSession> win;
+    std::int64_t nextTickMs = 0;
+
+    explicit Station(simbbs::SimBbsConfig config = {}, const std::string& ini = "") {
+        platform::MakeDirectory("BBS");
+        platform::MakeDirectory("SEND");
+        EnsureIndexFile(RCV_INDEX_PATH);
+        EnsureIndexFile(SEND_INDEX_PATH);
+        std::ofstream(dir.path() + "/QIMBBS.INI")
+            << ini << "\n[PACKET]\nMYCALL=QQ9ZZZ-1\n[BBS]\nBBSCALL=QQ9BBS\nREADTO=ALL\n";
+        bbs = std::make_unique<simbbs::SimBbs>(clock, std::move(config));
+        EXPECT_TRUE(bbs->Open());
+        link = std::make_unique<e2e::BbsAirLink>(clock, *bbs);
+        hosts = std::make_unique<FwdHost>(FwdHost{*link, clock, host, host, host});
+        win = std::make_unique<FwdSession>(
+            *hosts, bus, mail, Settings(Program::Forwarder, dir.path() + "/QIMBBS.INI"));
+        win->ReadSettings();
+        win->Panes.fill(nullptr);
+        InitEngineLibrary(*link, host);
+        win->DdeLinkSetup();
+        win->Panes.fill(&pane);
+        win->SetupSession();
+        nextTickMs = clock.ms + FWD_TIMER_MS;
+    }
+
+    // Runs the station and the BBS until `done` holds or `seconds` have passed; true when
+    // `done` held.
+    bool Run(std::int64_t seconds, const std::function<bool()>& done) {
+        const std::int64_t end = clock.ms + seconds * 1000;
+        while (clock.ms < end) {
+            if (done()) return true;
+            std::int64_t next = nextTickMs;
+            if (const auto event = link->NextEventMs(); event && *event < next) next = *event;
+            clock.ms = std::max(clock.ms, next);
+            link->Pump();
+            if (clock.ms >= nextTickMs) {
+                win->ForwardTimerProc();
+                link->Answer();
+                nextTickMs += FWD_TIMER_MS;
+            }
+        }
+        return done();
+    }
+    bool Idle() const { return win->State == FWD_STATE_IDLE; }
+
+    std::int32_t Post(std::int32_t number, std::string body, std::string to = "ALL") {
+        simbbs::BbsMessage message;
+        message.number = number;
+        message.to = std::move(to);
+        message.atBbs = "WW";
+        message.from = "QQ1AA";
+        message.title = "Message " + std::to_string(number);
+        message.body.assign(body.begin(), body.end());
+        return bbs->Post(std::move(message));
+    }
+    static std::string Body(int n) {
+        std::string text;
+        for (int line = 0; line < 40; ++line)
+            text += "Line " + std::to_string(line) + " of message " + std::to_string(n) + "\r\n";
+        return text;
+    }
+    // An outgoing message as the lister prepares it.
+    static void Queue(std::int32_t number, const std::string& text) {
+        const std::string stream = test::AsText(BuildBlockStream(
+            "Outgoing " + std::to_string(number), LzhCompress(test::AsBytes(text))));
+        SessionFixture::QueueOut(number, stream);
+    }
+    static std::string Statuses(std::string_view index) { return SessionFixture::Statuses(index); }
+};
+
+TEST(ForwardSessionE2eTest, HeardHeadersAreDownloadedAndQueuedMessagesUploaded) {
+    Station s;
+    for (int n = 11; n <= 13; ++n) ASSERT_EQ(s.Post(n, Station::Body(n)), n);
+    s.Post(14, Station::Body(14), "QQ2BB");  // not for this station
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "NNN "; }))
+        << Station::Statuses(RCV_INDEX_PATH);
+    for (int n = 11; n <= 13; ++n)
+        EXPECT_EQ(test::ReadWholeFile(ReceivedMsgPath(n)), Station::Body(n)) << n;
+    EXPECT_FALSE(platform::FileExists("BBS\\11.TMP"));
+    EXPECT_EQ(s.bbs->stationSid(), "[QIM-95.14-$]");
+    ASSERT_TRUE(s.Run(600, [&] { return s.Idle(); }));
+
+    Station::Queue(21, Station::Body(21));
+    Station::Queue(22, Station::Body(22) + Station::Body(23));
+    s.win->BbsReadNow(READNOW_RESCAN);
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(SEND_INDEX_PATH) == "BB"; }))
+        << Station::Statuses(SEND_INDEX_PATH);
+    EXPECT_EQ(s.bbs->stationSid(), "[QIM-95.14-FB$]");
+    EXPECT_TRUE(platform::FileExists("SEND\\21.FWD"));
+    EXPECT_TRUE(platform::FileExists("SEND\\22.FWD"));
+    std::vector<std::string> held;
+    for (const auto& [number, message] : s.bbs->mailbox().messages())
+        if (message.bid == "21_QQ9ZZZ" || message.bid == "22_QQ9ZZZ")
+            held.emplace_back(message.body.begin(), message.body.end());
+    EXPECT_EQ(held,
+              (std::vector<std::string>{Station::Body(21), Station::Body(22) + Station::Body(23)}));
+    ASSERT_TRUE(s.Run(600, [&] { return s.Idle(); }));
+    EXPECT_FALSE(s.link->up());
+}
+
+TEST(ForwardSessionE2eTest, ThroughANodeWithAConnectScript) {
+    simbbs::SimBbsConfig config;
+    config.viaNode = true;
+    Station s(config,
+              "[PACKET]\nUNPROTOVIATRUE=1\nDIGI=QQ9NOD\nUNPROTOVIA=QQ9NOD\n"
+              "[SCRIPT]\nSCRIPTCONNECT=NODE.SCR\n");
+    test::WriteWholeFile("NODE.SCR", "SEND C QQ9BBS\r\nDISCCONTINUE Failure,Connected\r\n");
+    s.Post(11, Station::Body(11));
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "N"; }))
+        << Station::Statuses(RCV_INDEX_PATH);
+    EXPECT_EQ(test::ReadWholeFile(ReceivedMsgPath(11)), Station::Body(11));
+}
+
+TEST(ForwardSessionE2eTest, ANodeThatCannotReachTheBbsMakesTheScriptGiveUp) {
+    simbbs::SimBbsConfig config;
+    config.viaNode = true;
+    config.nodeReachesBbs = false;
+    Station s(config,
+              "[PACKET]\nUNPROTOVIATRUE=1\nDIGI=QQ9NOD\nUNPROTOVIA=QQ9NOD\n"
+              "[SCRIPT]\nSCRIPTCONNECT=NODE.SCR\n");
+    test::WriteWholeFile("NODE.SCR", "SEND C QQ9BBS\r\nDISCCONTINUE Failure,Connected\r\n");
+    s.Post(11, Station::Body(11));
+    ASSERT_TRUE(s.Run(3600, [&] { return s.link->connects == 1 && s.Idle(); }));
+    EXPECT_EQ(s.host.statusTexts.back(), "BBS:Script Failure! I'll Try Later!");
+    EXPECT_EQ(s.win->NextConnect, s.clock.Now() + 120);
+    EXPECT_EQ(Station::Statuses(RCV_INDEX_PATH), "G");
+}
+
+TEST(ForwardSessionE2eTest, WithASysopLogin) {
+    simbbs::SimBbsConfig config;
+    config.sysopPassword = "ABCDEFGHIJ";
+    Station s(config, "[BBS]\nSYSOP=ABCDEFGHIJ\n");
+    Station::Queue(21, "waits for a session without login\r\n");
+    s.win->SetupSession();
+    s.Post(11, Station::Body(11));
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "N"; }));
+    EXPECT_TRUE(s.bbs->sysop());
+    ASSERT_TRUE(s.Run(600, [&] { return s.Idle(); }));
+    // The file is not sent, and no reconnect every minute on its account.
+    EXPECT_EQ(s.win->SendsPending, 0);
+    EXPECT_EQ(s.win->NextConnect, s.clock.Now() + 20000);
+    EXPECT_EQ(Station::Statuses(SEND_INDEX_PATH), "A");
+}
+
+TEST(ForwardSessionE2eTest, ALinkDropAndABadChecksumCostOneMessageEach) {
+    Station s;
+    s.bbs->faults().cutDownloads = 1;
+    s.bbs->faults().cutDownloadAfter = 60;
+    for (int n = 11; n <= 13; ++n) s.Post(n, Station::Body(n) + Station::Body(n));
+    ASSERT_TRUE(
+        s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "CGG" && s.Idle(); }));
+    EXPECT_TRUE(platform::FileExists("BBS\\11.TMP"));  // left behind by the drop
+    s.bbs->faults().corruptDownloads = 1;
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "EEG" && s.Idle(); }))
+        << Station::Statuses(RCV_INDEX_PATH);
+    EXPECT_EQ(s.host.statusTexts.back(), "BBS:BBS Idle");
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "EEN"; }));
+    EXPECT_EQ(test::ReadWholeFile(ReceivedMsgPath(13)), Station::Body(13) + Station::Body(13));
+    EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
+}
+
+TEST(ForwardSessionE2eTest, AMessageTheBbsHoldsIsRefusedAndTheNextSent) {
+    Station s;
+    simbbs::BbsMessage known;
+    known.number = 5;
+    known.to = "ALL";
+    known.from = "QQ9ZZZ";
+    known.title = "Known";
+    known.bid = "21_QQ9ZZZ";
+    s.bbs->Post(known, false);
+    Station::Queue(21, "already there\r\n");
+    Station::Queue(22, "new\r\n");
+    s.win->BbsReadNow(READNOW_RESCAN);
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(SEND_INDEX_PATH) == "EB"; }))
+        << Station::Statuses(SEND_INDEX_PATH);
+    EXPECT_TRUE(platform::FileExists("SEND\\21.ERR"));
+    EXPECT_TRUE(platform::FileExists("SEND\\22.FWD"));
+}
+
+TEST(ForwardSessionE2eTest, ASilentBbsIsLeftAfterThreeHundredSeconds) {
+    Station s;
+    s.Post(11, Station::Body(11));
+    // The BBS goes silent once the request is out.
+    ASSERT_TRUE(s.Run(3600, [&] { return s.win->State == FWD_STATE_RECEIVING; }));
+    s.bbs->faults().replyDelayMs = 1'000'000;
+    const std::int64_t asked = s.clock.Now();
+    ASSERT_TRUE(s.Run(3600, [&] { return s.Idle(); }));
+    EXPECT_GE(s.clock.Now() - asked, 300);
+    EXPECT_LE(s.clock.Now() - asked, 302);
+    EXPECT_EQ(Station::Statuses(RCV_INDEX_PATH), "C");
+    s.bbs->faults().replyDelayMs = 0;
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "E"; }));
+}
+
+}  // namespace

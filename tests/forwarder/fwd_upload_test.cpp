@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "forwarder/fwd_session.h"
+#include "tests/forwarder/fwd_session_fixture.h"
+
+namespace {
+
+using namespace qim;
+using qim::test::SessionFixture;
+using Strings = std::vector<std::string>;
+
+std::string Filler(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+    return bytes;
+}
+
+// A session at its first send step.
+struct UploadFixture : SessionFixture {
+    using SessionFixture::SessionFixture;
+    void Start() {
+        ConnectThroughSid();
+        EXPECT_EQ(win->Step, FWD_STEP_NEXT_SEND);
+        host.statusTexts.clear();
+        bus.posts.clear();
+    }
+    std::vector<std::size_t> FrameSizes() {
+        std::vector<std::size_t> sizes;
+        for (const std::string& frame : Sent()) sizes.push_back(frame.size());
+        return sizes;
+    }
+};
+
+TEST(UploadTest, ProposesTheFileAndMarksItsRecord) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(345), 'B', "ALL", "WW", "QQ9ZZZ");
+    f.Start();
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 12_QQ9ZZZ 345\rF>\r"});
+    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_FS);
+    EXPECT_EQ(f.win->SendsPending, 0);
+    EXPECT_EQ(f.win->OutPath, "SEND\\12.OUT");
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "C");
+    EXPECT_EQ(f.bus.ListUpdates(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{3, 12}}));
+    EXPECT_EQ(f.host.statusTexts, Strings{"BBS:Sent Header"});
+}
+
+struct FramesCase {
+    const char* name;
+    int pacLen;
+    std::size_t stream;
+    std::vector<std::vector<std::size_t>> ticks;  // the frames of each tick
+};
+
+TEST(UploadTest, TheBodyGoesOutInFramesOfPacLen) {
+    const FramesCase cases[] = {
+        {"FiveFramesInOneTick", 230, 1000, {{230, 230, 230, 230, 80}}},
+        {"AMultipleEndsWithAnEmptyFrame", 230, 460, {{230, 230, 0}}},
+        {"SevenFramesATick", 100, 1000, {{100, 100, 100, 100, 100, 100, 100}, {100, 100, 100, 0}}},
+    };
+    for (const FramesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f("[PACKET]\nPACLEN=" + std::to_string(c.pacLen) + "\n");
+        const std::string stream = Filler(c.stream);
+        f.QueueOut(12, stream);
+        f.Start();
+        f.Tick();
+        f.Sent();
+        f.Data("FS +\r");
+        EXPECT_EQ(f.host.statusTexts.back(), "BBS:Send Message");
+        std::string sent;
+        for (const auto& frames : c.ticks) {
+            ASSERT_EQ(f.win->Step, FWD_STEP_SEND_BODY);
+            f.Tick();
+            std::vector<std::size_t> sizes;
+            for (const ENGINEREC& rec : f.dde.Records()) {
+                if (rec.Kind == ENGREC_COMMAND) {
+                    EXPECT_EQ(rec.Data[0], ENGCMD_STATUS);
+                }
+                if (rec.Kind != ENGREC_DATA) continue;
+                sizes.push_back(rec.Data.size());
+                sent += test::AsText(rec.Data);
+            }
+            f.dde.pokes.clear();
+            EXPECT_EQ(sizes, frames);
+        }
+        EXPECT_EQ(sent, stream);
+        EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_FF);
+        EXPECT_EQ(f.win->TransferFile, nullptr);
+    }
+}
+
+TEST(UploadTest, SevenOutstandingFramesHoldTheBodyBack) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(300));
+    f.Start();
+    f.Tick();
+    f.Data("FS +\r");
+    f.Sent();
+    f.win->Outstanding = 7;
+    for (int i = 0; i < 3; ++i) {
+        f.Tick();
+        EXPECT_EQ(f.Commands(), "S");
+        EXPECT_EQ(f.win->Step, FWD_STEP_SEND_BODY);
+    }
+    f.win->Outstanding = 6;
+    f.Tick();
+    EXPECT_EQ(f.FrameSizes(), (std::vector<std::size_t>{230, 70}));
+}
+
+TEST(UploadTest, ConfirmedFilesBecomeFwdAndTheNextIsProposed) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(100));
+    f.QueueOut(13, Filler(50), 'P', "QQ1AA", "QQ1BBS", "QQ9ZZZ");
+    test::WriteWholeFile("SEND\\12.FWD", "an older one");
+    f.Start();
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    f.Sent();
+    f.Data("FS +\r");  // "FF" is awaited, nothing else counts
+    f.Data("FF\r");
+    EXPECT_EQ(f.host.statusTexts.back(), "BBS:Sent Msg");
+    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_SEND);
+    EXPECT_FALSE(platform::FileExists("SEND\\12.out"));
+    EXPECT_EQ(test::ReadWholeFile("SEND\\12.FWD").size(), 227u + 100u);
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BA");
+
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"FA P QQ9ZZZ QQ1BBS QQ1AA 13_QQ9ZZZ 50\rF>\r"});
+    f.Data("FS +\r");
+    f.Tick();
+    f.Data("FF\r");
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BB");
+    f.Tick();
+    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+    f.Tick();
+    f.Tick();
+    EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> before;  // chunks before the body is sent
+    std::vector<std::string> after;   // chunks after
+    std::string status;
+};
+
+TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
+    const FailureCase cases[] = {
+        {"Refused", {"FS -\r"}, {}, "BBS:Msg Problem!"},
+        {"Deferred", {"FS =\r"}, {}, "BBS:Msg Problem!"},
+        {"FailureWhileSending", {"FS +\r", "*** Error: no space\r"}, {}, "BBS:Send Message"},
+        {"FailureBeforeTheConfirmation", {"FS +\r"}, {"*** Checksum error\r"}, "BBS:Send Message"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f;
+        f.QueueOut(12, Filler(2000));
+        f.QueueOut(13, Filler(10));
+        f.Start();
+        f.Tick();
+        for (const std::string& chunk : c.before) f.Data(chunk);
+        if (f.win->Step == FWD_STEP_SEND_BODY) {
+            while (f.win->Step == FWD_STEP_SEND_BODY) f.Tick();
+            for (const std::string& chunk : c.after) f.Data(chunk);
+        }
+        EXPECT_EQ(f.host.statusTexts.back(), c.status);
+        EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_SEND);
+        EXPECT_TRUE(platform::FileExists("SEND\\12.ERR"));
+        EXPECT_FALSE(platform::FileExists("SEND\\12.out"));
+        EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "EA");
+        f.Sent();
+        f.Tick();
+        EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 10\rF>\r"});
+    }
+}
+
+TEST(UploadTest, AFailureReportWhileSendingStopsTheBody) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(5000));
+    f.Start();
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    f.Data("*** Error\r");
+    f.Sent();
+    f.Tick();  // no frames of the failed file follow
+    EXPECT_TRUE(f.Sent().empty());
+    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+}
+
+TEST(UploadTest, NoOutgoingFileGoesStraightToTheDisconnectScript) {
+    UploadFixture f;
+    test::WriteWholeFile("SEND\\12.FWD", "done");
+    test::WriteWholeFile("SEND\\13.ERR", "failed");
+    f.Start();
+    f.Tick();
+    EXPECT_TRUE(f.Sent().empty());
+    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+}
+
+TEST(UploadTest, AFileWithoutAHeaderBecomesErrWithoutAProposal) {
+    UploadFixture f;
+    f.QueueOut(12, "x");
+    test::WriteWholeFile("SEND\\12.out", "short");
+    f.QueueOut(13, Filler(10));
+    f.Start();
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 10\rF>\r"});
+    EXPECT_TRUE(platform::FileExists("SEND\\12.ERR"));
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "EC");
+}
+
+TEST(UploadTest, AFileThatCannotBeRenamedIsNotProposedAgainInTheSession) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    // A folder of that name makes the rename fail.
+    std::filesystem::create_directories(platform::MapPath("SEND\\12.ERR") + "/x");
+    f.Start();
+    f.Tick();
+    f.Data("FS -\r");
+    EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
+    f.Sent();
+    f.Tick();
+    EXPECT_TRUE(f.Sent().empty());
+    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+}
+
+TEST(UploadTest, ARecordNotInTheSendListIsNeverWritten) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    // The send list holds another message only.
+    platform::RemoveFile(SEND_INDEX_PATH);
+    EnsureIndexFile(SEND_INDEX_PATH);
+    f.Append(SEND_INDEX_PATH, f.Record(99, MSG_STATUS_QUEUED));
+    const std::string before = test::ReadWholeFile(SEND_INDEX_PATH);
+    f.Start();
+    f.Tick();
+    EXPECT_EQ(f.win->RecordPos, -1);
+    f.Data("FS +\r");
+    f.Tick();
+    f.Data("FF\r");
+    EXPECT_TRUE(platform::FileExists("SEND\\12.FWD"));
+    EXPECT_EQ(test::ReadWholeFile(SEND_INDEX_PATH), before);
+    EXPECT_TRUE(f.bus.ListUpdates().empty());
+}
+
+TEST(UploadTest, ALateConfirmationAfterTheLinkDroppedChangesNothing) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    f.Start();
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    ASSERT_EQ(f.win->Step, FWD_STEP_WAIT_FF);
+    f.Event(FWD_EVENT_DISCONNECTED);
+    EXPECT_EQ(f.win->Step, FWD_STEP_BUSY);
+    f.Data("FF\r");
+    EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "C");
+    // Proposed again, from its start, by the next session.
+    f.ConnectThroughSid();
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 12_QQ9ZZZ 10\rF>\r"});
+}
+
+TEST(UploadTest, FfWhileTheBodyIsSentIsIgnored) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(3000));
+    f.Start();
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    f.Data("FF\r");
+    EXPECT_EQ(f.win->Step, FWD_STEP_SEND_BODY);
+    EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
+}
+
+TEST(UploadTest, ASessionWithRecordsToGetSendsNothing) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    f.Append(RCV_INDEX_PATH, f.Record(40, MSG_STATUS_GET));
+    f.win->ScanPendingReads();
+    f.ConnectUpToPrompt();
+    f.Data("QQ9BBS>\r");
+    EXPECT_EQ(f.Sent(), Strings{"[QIM-95.14-$]\r"});
+    f.Data("QQ9BBS>\r");
+    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+}
+
+}  // namespace
