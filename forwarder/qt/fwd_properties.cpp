@@ -1,0 +1,50 @@
+// File > Properties: the settings sheet "QIMFWD", and what its OK changes in the running
+// forwarder.
+#include "common/qt/property_page.h"
+#include "forwarder/fwd_texts.h"
+#include "forwarder/qt/fwd_mdi_client.h"
+#include "forwarder/qt/fwd_window_texts.h"
+#include "forwarder/qt/settings_pages.h"
+
+namespace qim {
+
+std::unique_ptr<TPropertySheet> FwdMdiClient::MakePropertySheet() {
+    FwdSession& s = *session_;
+    auto sheet = std::make_unique<TPropertySheet>(
+        QString::fromUtf8(text::kSheetCaption.data(),
+                          static_cast<qsizetype>(text::kSheetCaption.size())),
+        this);
+    new MONITORDIAL(*sheet, &s.MonitorBits, settings_);
+    new BEACONDIAL(*sheet, settings_);
+    new RADIODIAL(*sheet, settings_, s.PortNames, s.PortCount, s.Port, &s.State, services_.boxes);
+    new SCRIPTDIAL(*sheet, settings_);
+    return sheet;
+}
+
+void FwdMdiClient::CmProperties() {
+    std::unique_ptr<TPropertySheet> sheet = MakePropertySheet();
+    if (sheet->Execute() == 1) PropertiesApplied();
+}
+
+void FwdMdiClient::PropertiesApplied() {
+    FwdSession& s = *session_;
+    // 0 switches the beacon off, as it does at start.
+    s.BeaconEvery = std::atoi(settings_.Text(Key::PacketBeaconEvery).c_str());
+    s.NextBeacon = services_.clock.Now() + kFirstBeaconDelayS;
+    s.BeaconFile = settings_.Text(Key::PacketBTextFile);
+    settings_.WriteNumber(Key::PacketMonitor, s.MonitorBits);
+    if (settings_.Number(Key::PacketMultiMonitor) != multiMonitor_) {
+        services_.boxes.ShowMessage(text::kRestartForMultiMonitor, text::kMailrunCaption,
+                                    BoxIcon::None);
+    }
+    if (s.State != FWD_STATE_IDLE) return;
+    s.Port = settings_.Number(Key::PacketPort);
+    s.BbsCall = settings_.Text(Key::BbsBbsCall);
+    s.ConnectMode = settings_.Number(Key::PacketUnprotoViaTrue);
+    if (s.ConnectMode > 0) {
+        s.UnprotoVia = settings_.Text(Key::PacketUnprotoVia);
+        s.Digi = settings_.Text(Key::PacketDigi);
+    }
+}
+
+}  // namespace qim

@@ -1,0 +1,103 @@
+// MONITORDIAL: the kinds of monitored frames, one pane per port, the scroll-back lines and
+// the pane colours.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <cstdlib>
+
+#include "forwarder/qt/settings_pages.h"
+#include "platform/qt/widgets/colorref.h"
+#include "resources/forwarder/ui_1.h"
+
+namespace qim {
+
+namespace {
+
+platform::CustomColors Greys() {
+    platform::CustomColors greys{};
+    greys[0] = 0x010101;
+    for (std::size_t n = 1; n < greys.size(); ++n) greys[n] = static_cast<QRgb>(n * 0x101010);
+    for (QRgb& grey : greys) grey |= 0xFF000000u;
+    return greys;
+}
+
+std::uint32_t ColourSetting(const Settings& settings, Key key) {
+    return static_cast<std::uint32_t>(std::strtol(settings.Text(key).c_str(), nullptr, 10));
+}
+
+// A swatch of the colour the button keeps.
+void ShowColour(QPushButton* button, std::uint32_t colour) {
+    if (button == nullptr) return;
+    QPixmap swatch(14, 14);
+    swatch.fill(platform::FromColorRef(colour));
+    QPainter(&swatch).drawRect(0, 0, 13, 13);
+    button->setIcon(QIcon(swatch));
+}
+
+}  // namespace
+
+platform::CustomColors& HeaderCustomColors() {
+    static platform::CustomColors colours = Greys();
+    return colours;
+}
+
+platform::CustomColors& MineCustomColors() {
+    static platform::CustomColors colours = Greys();
+    return colours;
+}
+
+MONITORDIAL::MONITORDIAL(TPropertySheet& sheet, unsigned* monitorBits, Settings settings)
+    : TPropertyPageDlg(sheet, [](QWidget* w) { Ui::Dialog1().setupUi(w); }),
+      monitorBits_(monitorBits),
+      settings_(std::move(settings)),
+      headerColour_(ColourSetting(settings_, Key::PacketHeaderColor)),
+      mineColour_(ColourSetting(settings_, Key::PacketMyCallColor)) {}
+
+void MONITORDIAL::SetupWindow() {
+    TPropertyPageDlg::SetupWindow();
+    for (const MonitorBox& box : kMonitorBoxes) {
+        Control<QCheckBox>(box.id)->setChecked((*monitorBits_ & box.bit) != 0);
+    }
+    Control<QCheckBox>(110)->setChecked(settings_.Number(Key::PacketMultiMonitor) != 0);
+    Control<QLineEdit>(107)->setText(
+        QString::fromStdString(settings_.Text(Key::PacketScrollBuffer, Place::SettingsPage)));
+    QObject::connect(Control<QPushButton>(112), &QPushButton::clicked, Window(),
+                     [this] { CmHeaderColor(); });
+    QObject::connect(Control<QPushButton>(113), &QPushButton::clicked, Window(),
+                     [this] { CmMineColor(); });
+    ShowColour(Control<QPushButton>(112), headerColour_);
+    ShowColour(Control<QPushButton>(113), mineColour_);
+}
+
+void MONITORDIAL::ChooseColour(std::uint32_t& colour, platform::CustomColors& custom) {
+    const auto chosen = platform::ChooseColor(Window(), platform::FromColorRef(colour), custom);
+    if (chosen) colour = platform::ToColorRef(*chosen);
+}
+
+void MONITORDIAL::CmHeaderColor() {
+    ChooseColour(headerColour_, HeaderCustomColors());
+    ShowColour(Control<QPushButton>(112), headerColour_);
+}
+
+void MONITORDIAL::CmMineColor() {
+    ChooseColour(mineColour_, MineCustomColors());
+    ShowColour(Control<QPushButton>(113), mineColour_);
+}
+
+int MONITORDIAL::Apply() {
+    unsigned bits = 0;
+    for (const MonitorBox& box : kMonitorBoxes) {
+        if (Control<QCheckBox>(box.id)->isChecked()) bits |= box.bit;
+    }
+    *monitorBits_ = bits;
+    settings_.Write(Key::PacketMultiMonitor, Control<QCheckBox>(110)->isChecked() ? "1" : "0");
+    settings_.Write(Key::PacketScrollBuffer, Control<QLineEdit>(107)->text().toStdString(),
+                    Place::SettingsPage);
+    settings_.Write(Key::PacketMyCallColor, std::to_string(static_cast<std::int32_t>(mineColour_)));
+    settings_.Write(Key::PacketHeaderColor,
+                    std::to_string(static_cast<std::int32_t>(headerColour_)));
+    return PSNRET_NOERROR;
+}
+
+}  // namespace qim

@@ -1,0 +1,153 @@
+#include "lister/qt/bbs_desktop.h"
+
+#include <QMdiSubWindow>
+
+#include "lister/qt/about_dialog.h"
+#include "lister/qt/dos_text.h"
+#include "lister/qt/send_list_window.h"
+#include "lister/qt/window_texts.h"
+#include "platform/qt/widgets/window_placement.h"
+
+namespace qim {
+
+BBSDSKTP::BBSDSKTP(const ListerHosts& hosts, ListerShell& shell, QWidget* parent)
+    : QMdiArea(parent), hosts_(hosts), shell_(shell) {
+    setObjectName(QStringLiteral("BBSDSKTP"));
+    connect(this, &QMdiArea::subWindowActivated, this, &BBSDSKTP::RouteChanged);
+}
+
+BBSDSKTP::~BBSDSKTP() {
+    // The windows close (and the list trims its index) while the desktop is whole.
+    for (QMdiSubWindow* child : subWindowList()) delete child;
+}
+
+void BBSDSKTP::SetupWindow() {
+    shell_.SetupDesktop();
+    // "BBS List" first, given the "Send List" view it queues replies in.
+    SNDVIEW* send = MakeSendView();
+    OpenBbsList();
+    OpenSendList(send);
+}
+
+QMdiSubWindow* BBSDSKTP::AddChild(QWidget* view, std::string_view caption) {
+    QMdiSubWindow* child = addSubWindow(view);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(AnsiText(caption));
+    child->resize(640, 420);
+    platform::TrackNormalGeometry(child);
+    connect(child, &QObject::destroyed, this, &BBSDSKTP::RouteChanged, Qt::QueuedConnection);
+    return child;
+}
+
+void BBSDSKTP::OpenBbsList() {
+    ListerShell& shell = shell_;
+    auto* view = new BBSVIEW(hosts_, sendView_, [&shell] { return shell.ForwarderSeen(); });
+    // The shell must not reach a list that is gone.
+    connect(view, &QObject::destroyed, [&shell] { shell.SetBbsList(nullptr); });
+    shell_.SetBbsList(&view->Core().List());
+    bbsView_ = view;
+    bbsChild_ = AddChild(view, window_text::kBbsListCaption);
+}
+
+SNDVIEW* BBSDSKTP::MakeSendView() {
+    auto* view = new SNDVIEW;
+    ListerShell& shell = shell_;
+    connect(view, &QObject::destroyed, [&shell] { shell.SetSendList(nullptr); });
+    shell_.SetSendList(view);
+    sendView_ = view;
+    return view;
+}
+
+void BBSDSKTP::OpenSendList(SNDVIEW* view) {
+    sendChild_ = AddChild(view, window_text::kSendListCaption);
+}
+
+void BBSDSKTP::RestoreChildren() {
+    cascadeSubWindows();
+    const ShowStates states = ReadShowStates(hosts_.settings);
+    // The window shown last becomes the active one.
+    const auto show = [](QMdiSubWindow* child, int state) {
+        if (child == nullptr) return;
+        platform::ShowWithCommand(child, state);
+        child->mdiArea()->setActiveSubWindow(child);
+    };
+    if (states.bbsListActive) {
+        show(sendChild_, states.sendList);
+        show(bbsChild_, states.bbsList);
+    } else {
+        show(bbsChild_, states.bbsList);
+        show(sendChild_, states.sendList);
+    }
+}
+
+void BBSDSKTP::CleanupWindow(int mainShow) {
+    ShowStates states = ReadShowStates(hosts_.settings);
+    states.main = mainShow;
+    // A window the user closed keeps the state it was last saved with.
+    if (sendChild_) states.sendList = platform::GetPlacement(sendChild_).showCmd;
+    if (bbsChild_) states.bbsList = platform::GetPlacement(bbsChild_).showCmd;
+    states.bbsListActive = !(sendChild_ && currentSubWindow() == sendChild_);
+    WriteShowStates(hosts_.settings, states);
+}
+
+bool BBSDSKTP::HandlesCommand(int id) const {
+    return id == CM_ABOUT || id == CM_SENDLIST || id == CM_BBSLIST;
+}
+
+void BBSDSKTP::Command(int id) {
+    switch (id) {
+        case CM_ABOUT:
+            CmAbout();
+            break;
+        case CM_SENDLIST:
+            CmSendList();
+            break;
+        case CM_BBSLIST:
+            CmBbsList();
+            break;
+        default:
+            break;
+    }
+}
+
+void BBSDSKTP::CmBbsList() {
+    if (bbsChild_ && bbsView_) {
+        setActiveSubWindow(bbsChild_);
+        bbsChild_->raise();
+        return;
+    }
+    OpenBbsList();
+    bbsChild_->showNormal();
+    setActiveSubWindow(bbsChild_);
+}
+
+void BBSDSKTP::CmSendList() {
+    if (sendChild_ && sendView_) {
+        setActiveSubWindow(sendChild_);
+        sendChild_->raise();
+        return;
+    }
+    OpenSendList(MakeSendView());
+    sendChild_->showNormal();
+    setActiveSubWindow(sendChild_);
+}
+
+void BBSDSKTP::CmAbout() {
+    auto* about = new ABOUTDIAL(this);
+    about->show();
+}
+
+CommandTarget* BBSDSKTP::ActiveView() const {
+    QMdiSubWindow* child = currentSubWindow();
+    if (child == nullptr) return nullptr;
+    return dynamic_cast<CommandTarget*>(child->widget());
+}
+
+void BBSDSKTP::EvRegisteredMessage(unsigned message, std::uint32_t wParam, std::int32_t lParam) {
+    BBSVIEW* view = bbsView_;
+    if (view != nullptr) view->BeforeListUpdate();
+    const ShellEvent event = shell_.OnMessage(message, wParam, lParam);
+    if (view != nullptr) view->AfterListUpdate(event);
+}
+
+}  // namespace qim

@@ -1,0 +1,94 @@
+// BBSVIEW: the window of the "BBS List" MDI child. Its pane splitter holds the folder tree
+// on the left and, on the right, the message list over the reader pane; it routes the
+// list's commands, the folder selection, the search, the column clicks and the
+// column-order dialog to the core (lister/bbs_view.h), and keeps the split and the columns
+// at close.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "common/settings.h"
+#include "lister/bbs_view.h"
+#include "lister/lister_host.h"
+#include "lister/lister_shell.h"
+#include "lister/qt/command_target.h"
+#include "lister/qt/pane_list_window.h"
+#include "lister/qt/send_list_window.h"
+#include "lister/qt/share_splitter.h"
+
+class QMenu;
+
+namespace qim {
+
+class MessageListModel;
+class ReaderWindow;
+class TPaneTreeWindow;
+
+struct ListerHosts {
+    const Settings& settings;
+    StatusText& status;
+    ListerDialogs& dialogs;
+    const ListerClock& clock;
+};
+
+class BBSVIEW final : public ShareSplitter, public CommandTarget {
+    Q_OBJECT
+
+  public:
+    // `forwarderRuns` tells at close whether a forwarder may hold offsets into the index.
+    BBSVIEW(const ListerHosts& hosts, SNDVIEW* sendList, std::function<bool()> forwarderRuns,
+            QWidget* parent = nullptr);
+    ~BBSVIEW() override;
+
+    bool HandlesCommand(int id) const override;
+    void Command(int id) override;
+
+    BbsView& Core() { return core_; }
+    TPaneTreeWindow* Tree() const { return tree_; }
+    TPaneListWindow* List() const { return list_; }
+    ReaderWindow* Reader() const { return reader_; }
+    ShareSplitter* ListSplitter() const { return right_; }
+    QMenu* ContextMenu() const { return contextMenu_; }
+    SNDVIEW* SendList() const { return sendList_; }
+
+    // The registered messages of the forwarder change the rows behind the view's back:
+    // keep the selection before, and start the view afresh after.
+    void BeforeListUpdate();
+    void AfterListUpdate(const ShellEvent& event);
+    // After the settings sheet: the colours of the marked rows.
+    void RefreshColours();
+
+    void CmSearch();
+    void CmNewFolder();
+    void CmColumns();
+    void ShowFolder(std::int32_t id);
+    void ColumnClick(int index);
+
+    // Saves the split and the columns and closes (and trims) the index, once.
+    void CleanupWindow();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void FollowSelection();
+    void ShowInReader(int row);
+
+    const Settings& settings_;
+    BbsView core_;
+    QPointer<SNDVIEW> sendList_;
+    std::function<bool()> forwarderRuns_;
+    ReaderWindow* reader_ = nullptr;
+    TPaneTreeWindow* tree_ = nullptr;
+    MessageListModel* model_ = nullptr;
+    TPaneListWindow* list_ = nullptr;
+    ShareSplitter* right_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    std::optional<TPaneListWindow::Kept> kept_;
+    bool cleanedUp_ = false;
+};
+
+}  // namespace qim

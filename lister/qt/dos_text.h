@@ -1,0 +1,23 @@
+// Record and file texts are bytes in the DOS or the Windows character set; the widgets
+// speak Unicode. These are the only places where the two meet.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "platform/codepage.h"
+
+namespace qim {
+
+// Bytes of that code page for the screen.
+QString PageText(std::string_view bytes, platform::CodePage page);
+// Texts of the radio and of the message files (titles, message bodies).
+QString DosText(std::string_view bytes);
+// Texts stored as a Windows edit gave them (calls, dates, folder words).
+QString AnsiText(std::string_view bytes);
+// What a Windows edit would have stored for the text; characters the character set lacks
+// become '?'.
+std::string AnsiBytes(const QString& text);
+
+}  // namespace qim

@@ -1,0 +1,85 @@
+#include "platform/qt/widgets/common_dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace platform {
+
+namespace {
+
+CommonDialogHooks& Hooks() {
+    static CommonDialogHooks hooks;
+    return hooks;
+}
+
+// "Text Files (*.txt)" -> "Text Files (*.txt *.TXT)": DOS names come in any case.
+QString EitherCase(const QString& filter) {
+    static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+    const QRegularExpressionMatch match = patterns.match(filter);
+    if (!match.hasMatch()) return filter;
+    QStringList all;
+    for (const QString& pattern : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString& form : {pattern, pattern.toLower(), pattern.toUpper()}) {
+            if (!all.contains(form)) all << form;
+        }
+    }
+    QString result = filter;
+    result.replace(match.capturedStart(1), match.capturedLength(1), all.join(QLatin1Char(' ')));
+    return result;
+}
+
+}  // namespace
+
+std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomColors& custom) {
+    if (Hooks().color) return Hooks().color(initial, custom);
+    // The dialog keeps one table for the whole program; each caller brings its own.
+    for (int i = 0; i < static_cast<int>(custom.size()); ++i) {
+        QColorDialog::setCustomColor(i, QColor::fromRgb(custom[static_cast<std::size_t>(i)]));
+    }
+    QColorDialog dialog(initial, owner);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < static_cast<int>(custom.size()); ++i) {
+        custom[static_cast<std::size_t>(i)] = QColorDialog::customColor(i).rgb();
+    }
+    if (!ok) return std::nullopt;
+    return dialog.selectedColor();
+}
+
+std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) {
+    if (Hooks().font) return Hooks().font(initial);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, owner);
+    if (!ok) return std::nullopt;
+    return chosen;
+}
+
+OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request) {
+    if (Hooks().openFile) return Hooks().openFile(request);
+    QFileDialog dialog(owner, request.title);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const QString& filter : request.filters) filters << EitherCase(filter);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return OpenFileResult{dialog.selectedFiles().front(), 0};
+}
+
+bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
+    if (Hooks().print) return Hooks().print(printer);
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void SetCommonDialogHooks(CommonDialogHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+
+}  // namespace platform

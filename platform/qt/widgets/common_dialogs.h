@@ -1,0 +1,54 @@
+// The common dialogs the programs use: colour with a table of custom colours, font,
+// open file and print. Each can be replaced by a hook, so tests answer in the user's
+// place.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+using CustomColors = std::array<QRgb, 16>;
+
+// Opens on `initial`; the user's custom colours stay in `custom`. nullopt on Cancel.
+std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomColors& custom);
+
+// nullopt on Cancel.
+std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial);
+
+struct OpenFileRequest {
+    QString title;
+    // Each "Name (patterns)"; the first is selected. Patterns match in either case.
+    QStringList filters;
+    QString defaultSuffix;
+};
+
+struct OpenFileResult {
+    QString path;   // empty when cancelled or failed
+    int error = 0;  // the dialog's failure code; 0 when the user cancelled
+};
+
+// Only existing files in existing folders; the current directory stays as it is.
+OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request);
+
+// The print dialog on `printer`; true when the user chose to print.
+bool RunPrintDialog(QPrinter& printer, QWidget* owner);
+
+struct CommonDialogHooks {
+    std::function<std::optional<QColor>(const QColor& initial, CustomColors& custom)> color;
+    std::function<std::optional<QFont>(const QFont& initial)> font;
+    std::function<OpenFileResult(const OpenFileRequest& request)> openFile;
+    std::function<bool(QPrinter& printer)> print;
+};
+// Hooks left empty use the real dialogs.
+void SetCommonDialogHooks(CommonDialogHooks hooks);
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Modal message boxes with a caption, a text and an icon, and an OK button. Tests put a
+// recorder in place of the real box.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+class QWidget;
+
+namespace platform {
+
+enum class MessageIcon { None, Stop, Information, Warning };
+
+// Returns when the user has closed the box. `text` and `caption` are UTF-8.
+void ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
+                    MessageIcon icon);
+
+using MessageBoxHook =
+    std::function<void(std::string_view text, std::string_view caption, MessageIcon icon)>;
+// An empty hook restores the real boxes.
+void SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace platform

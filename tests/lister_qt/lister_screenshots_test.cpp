@@ -1,0 +1,141 @@
+// Pictures of the lister's windows with a populated index, for a person to look at:
+// "BBS List" in both list kinds, the Folders, search and column-order dialogs. They go to
+// $QIM_SCREENSHOT_DIR, else to qimbbs-screens in the system's temp folder.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/record_bytes.h"
+#include "lister/qt/drag_list_dialog.h"
+#include "lister/qt/folders_dialog.h"
+#include "lister/qt/lister_app.h"
+#include "lister/qt/pane_list_window.h"
+#include "lister/qt/pane_tree_window.h"
+#include "lister/qt/search_dialog.h"
+#include "tests/lister_qt/lister_qt_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qim;
+
+fs::path ShotFolder() {
+    const char* chosen = std::getenv("QIM_SCREENSHOT_DIR");
+    fs::path folder =
+        chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path() / "qimbbs-screens";
+    fs::create_directories(folder);
+    return folder;
+}
+
+void Save(QWidget* widget, const std::string& name) {
+    const fs::path path = ShotFolder() / (name + ".png");
+    ASSERT_TRUE(widget->grab().save(QString::fromStdString(path.string())));
+    EXPECT_GT(fs::file_size(path), 1000u) << path;
+}
+
+class ListerScreenshotTest : public qim::test::StationTest {
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        struct Header {
+            const char* from;
+            const char* to;
+            const char* at;
+            const char* title;
+            char status;
+            char mark;
+        };
+        const Header headers[] = {
+            {"DL1ABC", "ALL", "WW", "New 7PLUS release for Linux", 'N', ' '},
+            {"QQ9ZZZ", "QQ9ZZZ", "EU", "Re: antenna for 70 cm", 'R', '*'},
+            {"DK2XY", "PACKET", "DL", "Node map of the region", 'G', '#'},
+            {"F5ABC", "DX", "WW", "DX cluster spots 14 MHz", ' ', ' '},
+            {"G4XYZ", "KEPS", "WW", "Orbital elements week 9", 'C', ' '},
+            {"DJ7QQ", "SALE", "DL", "TNC and handheld for sale", 'K', '#'},
+            {"OE1WWW", "ALL", "EU", "Contest calendar March", 'M', ' '},
+            {"DL1ABC", "QIM", "DL", "QIM mail station tips", 'F', '#'},
+            {"ON4AA", "HELP", "EU", "Help with the FBB forward", 'E', ' '},
+            {"SM5XX", "WX", "WW", "Weather: storm warning North Sea", 'N', ' '},
+            {"DK2XY", "QQ9ZZZ", "DL", "Your question about 7PLUS", 'N', '*'},
+            {"I2ABC", "ALL", "WW", "Packet radio news, issue 12", 'R', ' '},
+        };
+        std::vector<INDEXREC> records;
+        int number = 4101;
+        for (int round = 0; round < 3; ++round)
+            for (const Header& h : headers) {
+                INDEXREC r;
+                r.Number = number++;
+                r.Kind = h.to == std::string("QQ9ZZZ") ? 'P' : 'B';
+                r.Status = h.status;
+                r.Mark = h.mark;
+                SetField(r.From, h.from);
+                SetField(r.To, h.to);
+                SetField(r.AtBbs, h.at);
+                SetField(r.Title, h.title);
+                r.Size = 400 + (number * 37) % 6000;
+                SetField(r.RcvDate, "21:" + std::to_string(10 + round * 12) + " 05MAR02");
+                SetField(r.Date, "020304");
+                records.push_back(r);
+            }
+        qim::test::WriteIndex("BBS/BBS.RCV", records);
+        std::ofstream("BBS/4135.MSG", std::ios::binary)
+            << "R:020305/2107Z @:DB0ABC.#BAY.DEU.EU\r\nR:020305/2101Z @:DB0XYZ.#NRW.DEU.EU\r\n"
+               "From: DK2XY\r\nTo  : QQ9ZZZ\r\n\r\nHello,\r\n\r\nthe 7PLUS files arrive in parts; "
+               "the "
+               "converter joins them\r\nonce every part is in.\r\n\r\n73 de DK2XY\r\n";
+        Write(Key::BbsMyCallColor, "255");
+        Write(Key::BbsMyCountryColor, "8421376");  // teal
+    }
+
+    void ShootList(const char* name) {
+        TQIMWINBBS lister(settings, bus, &dialogs, &clock);
+        lister.InitMainWindow(false);
+        lister.InitInstance();
+        lister.Frame()->resize(1180, 760);
+        lister.Desktop()->BbsChild()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(lister.Frame()));
+        BBSVIEW* view = lister.Desktop()->BbsView();
+        view->Tree()->setCurrentItem(view->Tree()->ItemOf(0));
+        view->List()->SelectRow(1);
+        QCoreApplication::processEvents();
+        Save(lister.Frame(), name);
+        lister.Frame()->close();
+    }
+
+    qim::test::DeliveringBus bus;
+};
+
+TEST_F(ListerScreenshotTest, BbsListDrawnByTheControl) {
+    ShootList("bbs_list_kind0");
+}
+
+TEST_F(ListerScreenshotTest, BbsListDrawnByTheLister) {
+    Write(Key::BbsListKind, "1");
+    ShootList("bbs_list_kind1");
+}
+
+TEST_F(ListerScreenshotTest, Dialogs) {
+    BBSVIEW view(Hosts(), nullptr, [] { return true; });
+    FOLDERREC folder = view.Core().Tree().ReadFolder(2);
+    FOLDERSDIAL folders(nullptr, folder, true);
+    folders.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&folders));
+    Save(&folders, "folders_dialog");
+
+    SearchStart start = view.Core().SearchCriteria({0});
+    SEARCHDIAL search(nullptr, start.criteria, start.preset);
+    search.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&search));
+    Save(&search, "search_dialog");
+
+    TDragListDial::OrderNames names = view.Core().Columns().OrderSlots();
+    TDragListDial columns(nullptr, names);
+    columns.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&columns));
+    Save(&columns, "column_dialog");
+}
+
+}  // namespace
