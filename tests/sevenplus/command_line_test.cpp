@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "sevenplus/converter_run.h"
+#include "sevenplus/converter_texts.h"
+#include "tests/sevenplus/converter_fixture.h"
+
+namespace qim {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ConverterTest;
+using test::Lines;
+using test::RandomBytes;
+using test::ReadFile;
+using test::WriteFile;
+
+class CommandLine : public ConverterTest {
+  protected:
+    enum class Op { None, Encode, Decode, Correct, Extract, Join, Recreate };
+    // Which operation the run chose, told by the first thing it showed.
+    Op Chosen() const {
+        if (!host.mainFile.empty()) return Op::Encode;
+        if (host.console.find("Correcting...") != std::string::npos) return Op::Correct;
+        if (host.status.empty())
+            return host.console.find("Can't open") != std::string::npos ? Op::Join : Op::None;
+        const std::string& first = host.status.front();
+        if (first == "DECODE") return Op::Decode;
+        if (first == "File Extractor") return Op::Extract;
+        if (first == "Recreating error report") return Op::Recreate;
+        if (first == texts::kCantCalculateCrc || first == texts::kCorruptedFile) return Op::Join;
+        return Op::None;
+    }
+};
+
+TEST_F(CommandLine, TheFirstNamesExtensionChoosesTheOperation) {
+    fs::create_directory("bbs");
+    WriteFile("bbs/123.msg", "a received message\r\n");
+    WriteFile("file.p02", "x");
+    WriteFile("doc.v1.txt", "x");
+    WriteFile("x.cfg", "x");
+    WriteFile("present", "x");
+    const struct {
+        std::string line;
+        Op op;
+    } cases[] = {
+        {"bbs\\123.msg", Op::Encode},
+        {"file.p02", Op::Encode},
+        {"file.P01", Op::Decode},
+        {"file.7PLUS", Op::Decode},
+        {"archive.cab", Op::Correct},
+        {"x.c1f", Op::Correct},
+        {"x.cor", Op::Correct},
+        {"x.COR", Op::Correct},
+        {"x.cfg", Op::Encode},
+        {"doc.v1.txt", Op::Encode},
+        {"absent", Op::Decode},
+        {"present", Op::Encode},
+        {"absent -C", Op::Decode},
+        {"file.p01 -C", Op::Correct},
+        {"-x mail.txt zip", Op::Extract},
+        {"mail.txt -X zip", Op::Extract},
+        {"-j a.err b.err", Op::Join},
+        {"x.7mf", Op::Recreate},
+        {"x.7MF", Op::Recreate},
+        {"", Op::None},
+        {"  ", Op::None},
+        {"-K -Y", Op::None},
+    };
+    for (const auto& c : cases) {
+        Run(c.line);
+        EXPECT_EQ(Chosen(), c.op) << "'" << c.line << "'";
+    }
+    EXPECT_TRUE(test::Exists("123.7pl"));  // into the current folder
+    EXPECT_EQ(Run(""), CNV_OK);
+}
+
+TEST_F(CommandLine, OptionsAndBlockValues) {
+    WriteFile("data.bin", RandomBytes(100000));
+    const struct {
+        std::string options;
+        std::string linesPerPart;
+        int kill, yes, force, list;
+        std::string eol;
+        std::optional<std::string> endLine;
+    } cases[] = {
+        {"", "08A", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -S", "200", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -s 20", "014", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -SB 5000", "044", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -sp 5", "143", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -SP", "200", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -SB", "08A", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -S -K", "200", 1, 0, 0, 0, "\n", std::nullopt},  // -K is -S's value and an option
+        {" -S abc", "200", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -k -y -f -# -p", "08A", 1, 1, 1, 1, "\r", std::nullopt},
+        {" -T //EX", "08A", 0, 0, 0, 0, "\n", std::string("//EX")},
+        {" -T", "08A", 0, 0, 0, 0, "\n", std::nullopt},
+        {" -Z -Q", "08A", 0, 0, 0, 0, "\n", std::nullopt},  // unknown options are ignored
+    };
+    for (const auto& c : cases) {
+        for (const auto& file : platform::FindFiles("data.p??")) fs::remove(file);
+        ASSERT_EQ(Run("-Y data.bin" + c.options), CNV_OK) << c.options;
+        EXPECT_EQ(Lines(ReadFile("data.p01"))[0].substr(45, 3), c.linesPerPart) << c.options;
+        EXPECT_EQ(engine->KillObsolete, c.kill) << c.options;
+        EXPECT_EQ(engine->Force, c.force) << c.options;
+        EXPECT_EQ(engine->WriteFileList, c.list) << c.options;
+        EXPECT_EQ(engine->Eol, c.eol) << c.options;
+        EXPECT_EQ(engine->EndLine, c.endLine) << c.options;
+    }
+    EXPECT_EQ(Run("data.bin -VMAJOR -K"), CNV_VERSION_MAJOR);
+    EXPECT_EQ(engine->KillObsolete, 0);
+    EXPECT_EQ(Run("-VMINOR data.bin"), CNV_VERSION_MINOR);
+    EXPECT_TRUE(host.mainFile.empty());
+}
+
+class CountingNotice : public CompletionNotice {
+  public:
+    void PostDone() override { ++posts; }
+    int posts = 0;
+};
+
+TEST_F(CommandLine, CompletionIsPostedAfterEveryRunThatEnds) {
+    CountingNotice notice;
+    WriteFile("f.bin", RandomBytes(100));
+    EXPECT_EQ(RunConverter("f.bin", host, notice), 0);
+    EXPECT_EQ(notice.posts, 1);
+    EXPECT_EQ(RunConverter("", host, notice), 0);
+    EXPECT_EQ(notice.posts, 2);
+    host.answers = {false};
+    EXPECT_EQ(RunConverter("f.bin", host, notice), CNV_EXIT_DECLINED);
+    EXPECT_EQ(notice.posts, 2);  // the program ended at once
+    // A failed write asks for 1, and the end of the run does not turn it into 0.
+    WriteFile("e.bin", RandomBytes(100000));
+    EXPECT_EQ(RunConverter("e.bin", host, notice), 0);
+    fs::remove(platform::MapPath("e.bin"));
+    ConvStream::FailWritesForTesting("E.7MF");
+    EXPECT_EQ(RunConverter("e.p01", host, notice), CNV_EXIT_WRITE_ERROR);
+    ConvStream::FailWritesForTesting("");
+    EXPECT_EQ(notice.posts, 4);
+}
+
+class FakeBus : public platform::MessageBus {
+  public:
+    unsigned RegisterMessage(std::string_view name) override {
+        registered.emplace_back(name);
+        return reachable ? 0xC123 : 0;
+    }
+    bool Post(unsigned message, std::uint32_t wParam, std::int32_t lParam) override {
+        posts.push_back({message, wParam, lParam});
+        return true;
+    }
+    void SetHandler(Handler) override {}
+    struct Posted {
+        unsigned message;
+        std::uint32_t wParam;
+        std::int32_t lParam;
+    };
+    bool reachable = true;
+    std::vector<std::string> registered;
+    std::vector<Posted> posts;
+};
+
+TEST_F(CommandLine, SeptaWinGoesOnTheMessageBus) {
+    FakeBus bus;
+    SeptaWinNotice notice(&bus);
+    EXPECT_EQ(bus.registered, (std::vector<std::string>{"SEPTAWIN"}));
+    EXPECT_EQ(RunConverter("-VMAJOR", host, notice), 0);
+    ASSERT_EQ(bus.posts.size(), 1u);
+    EXPECT_EQ(bus.posts[0].message, 0xC123u);
+    EXPECT_EQ(bus.posts[0].wParam, 0u);
+    EXPECT_EQ(bus.posts[0].lParam, 0);
+
+    FakeBus gone;
+    gone.reachable = false;
+    SeptaWinNotice unreachable(&gone);
+    unreachable.PostDone();
+    EXPECT_TRUE(gone.posts.empty());
+    SeptaWinNotice none(nullptr);
+    none.PostDone();  // no bus at all: nothing to do
+}
+
+#ifdef QIM7PLUS_EXE
+struct Outcome {
+    int exit = -1;
+    std::string out, err;
+};
+
+Outcome RunProgram(const std::string& args, const std::string& input = "") {
+    WriteFile("stdin.txt", input);
+    const std::string command =
+        std::string(QIM7PLUS_EXE) + " " + args + " < stdin.txt > stdout.txt 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile("stdout.txt");
+    outcome.err = ReadFile("stderr.txt");
+    return outcome;
+}
+
+TEST(Program, RunsHeadlessWithItsExitCodes) {
+    test::TempDir dir;
+    WriteFile("test.txt", RandomBytes(20000));
+    Outcome run = RunProgram("test.txt -#");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(run.err.find("'test.p03': Writing part 003 of 003.\n"), std::string::npos);
+    EXPECT_NE(run.err.find("Encoding successful!\n"), std::string::npos);
+    EXPECT_EQ(ReadFile("7plus.fls"), "3 TEST\r\n");
+
+    fs::create_directory("recv");
+    fs::current_path("recv");
+    run = RunProgram("../test.p01");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(run.err.find("Decoding successful! 'test.txt', 20000 bytes.\n"), std::string::npos);
+    EXPECT_EQ(ReadFile("test.txt"), ReadFile("../test.txt"));
+
+    // The question comes from the terminal: No ends with 10, Yes overwrites.
+    WriteFile("TEST.TXT", "mine");
+    run = RunProgram("../test.p01", "n\n");
+    EXPECT_EQ(run.exit, CNV_EXIT_DECLINED);
+    EXPECT_NE(run.err.find("SeptaWin: OutputFile Exists?\n Overwrite?"), std::string::npos);
+    EXPECT_EQ(ReadFile("test.txt"), "mine");
+    fs::remove(platform::MapPath("test.7mf"));
+    run = RunProgram("../test.p01", "y\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(ReadFile("test.txt"), ReadFile("../test.txt"));
+    WriteFile("TEST.TXT", "mine");
+    run = RunProgram("../test.p01 -Y", "");  // no question, no terminal needed
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.err.find("Overwrite?"), std::string::npos);
+
+    // The console report is standard output.
+    run = RunProgram("missing.txt -X");
+    EXPECT_EQ(run.out, "\a\n'missing.txt': Can't open. Break.\n");
+    EXPECT_EQ(RunProgram("").exit, 0);
+    EXPECT_EQ(RunProgram("x -VMAJOR").exit, 0);
+}
+
+TEST(Program, ExtractorThatCannotWriteEndsWithOne) {
+    test::TempDir dir;
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    WriteFile("a.bin", RandomBytes(500));
+    ASSERT_EQ(RunProgram("a.bin").exit, 0);
+    WriteFile("mail.txt", "prose\r\n" + ReadFile("a.7pl"));
+    fs::remove(platform::MapPath("a.7pl"));
+    fs::create_symlink("/dev/full", "A.7PL");
+    const Outcome run = RunProgram("mail.txt -X -Y");
+    EXPECT_EQ(run.exit, CNV_EXIT_WRITE_ERROR);
+    EXPECT_NE(run.err.find("Write Error Break.\n"), std::string::npos);
+}
+#endif
+
+}  // namespace
+}  // namespace qim
