@@ -2,10 +2,19 @@
 // to the terminal, and the overwrite question is answered there.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "sevenplus/converter_run.h"
+
+#ifdef QIM_HAVE_DBUS
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include "platform/qt/dbus_message_bus.h"
+#endif
 
 namespace {
 
@@ -37,13 +46,6 @@ class TerminalHost : public qim::ConverterHost {
     }
 };
 
-// The window-message bus is not linked into the terminal program: SEPTAWIN goes
-// nowhere until it is.
-class NoBus : public qim::CompletionNotice {
-  public:
-    void PostDone() override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,8 +55,20 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     TerminalHost host;
-    // The session-bus stand-in of the message bus is not linked into this program yet:
-    // until it is, SEPTAWIN goes nowhere. Handing a bus here is all it takes.
+#ifdef QIM_HAVE_DBUS
+    // SEPTAWIN tells a running lister that the run is over; without a session bus the
+    // converter works all the same.
+    QCoreApplication app(argc, argv);
+    QDBusConnection session = QDBusConnection::sessionBus();
+    std::unique_ptr<platform::DbusMessageBus> bus;
+    if (session.isConnected()) bus = std::make_unique<platform::DbusMessageBus>(session);
+    qim::SeptaWinNotice notice(bus.get());
+    const int exitCode = qim::RunConverter(commandLine, host, notice);
+    // The post is queued; a call to the bus daemon returns only after it has gone out.
+    if (bus) session.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    return exitCode;
+#else
     qim::SeptaWinNotice notice(nullptr);
     return qim::RunConverter(commandLine, host, notice);
+#endif
 }
