@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/box_icon.h"
+
 namespace platform {
 class DdeClient;
 }
@@ -23,8 +25,6 @@ class Clock {
     virtual ~Clock() = default;
     virtual std::int64_t Now() const = 0;
 };
-
-enum class BoxIcon { None, Stop, Information };
 
 class MessageBoxes {
   public:

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string_view>
 
-namespace qim {
+#include "common/box_icon.h"
 
-enum class BoxIcon { None, Information, Stop };
+namespace qim {
 
 class ListerDialogs {
   public:
