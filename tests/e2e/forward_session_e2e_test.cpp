@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/lzhuf.h"
+#include "common/msg_counter.h"
 #include "forwarder/fwd_session.h"
+#include "lister/outgoing_message.h"
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_session_fixture.h"
 
@@ -220,6 +223,83 @@ TEST(ForwardSessionE2eTest, ASilentBbsIsLeftAfterThreeHundredSeconds) {
     EXPECT_EQ(Station::Statuses(RCV_INDEX_PATH), "C");
     s.bbs->faults().replyDelayMs = 0;
     ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "E"; }));
+}
+
+}  // namespace
+
+namespace {
+
+// The lister's side of a preparation: no questions asked, no progress shown.
+struct QuietLister : ListerDialogs, PrepareProgress, ListerClock {
+    void ShowMessage(std::string_view, std::string_view, BoxIcon) override { ++boxes; }
+    bool AskYesNo(std::string_view, std::string_view, BoxIcon) override { return false; }
+    void PlaySoundAndWait(std::string_view) override {}
+    void Open() override {}
+    void SetDetails(std::string_view) override {}
+    void SetStep(std::string_view) override {}
+    void SetPosition(int) override {}
+    void Close() override {}
+    std::tm LocalNow() const override {
+        std::tm tm{};
+        tm.tm_year = 126;
+        tm.tm_mon = 11;
+        tm.tm_mday = 26;
+        tm.tm_hour = 10;
+        tm.tm_wday = 6;
+        return tm;
+    }
+    int boxes = 0;
+};
+
+// What the lister prepares is what the forwarder proposes and the BBS stores.
+TEST(ForwardSessionE2eTest, AMessageThePreparationWroteReachesTheBbsUnchanged) {
+    Station s;
+    ASSERT_TRUE(EnsureMsgCounter(MSG_COUNTER_START_LISTER));
+    std::ofstream("TEXT.TXT", std::ios::binary) << Station::Body(7);
+    OUTHEADER header;
+    header.Type = 'B';
+    SetField(header.To, "all");
+    SetField(header.AtBbs, "ww");
+    SetField(header.Title, "Prepared by the lister");
+    SetField(header.From, "qq9zzz");
+    const Settings settings(Program::Lister, s.dir.path() + "/QIMBBS.INI");
+    QuietLister lister;
+    ASSERT_TRUE(PrepareOutgoingMsg("TEXT.TXT", header, {settings, lister, lister, lister}));
+    EXPECT_EQ(lister.boxes, 0);
+    INDEXREC record =
+        SessionFixture::Record(header.Number, MSG_STATUS_QUEUED, "ALL", "Prepared by the lister");
+    SessionFixture::Append(SEND_INDEX_PATH, record);
+
+    // The text the BBS must end up with: the expanded data of the outgoing file.
+    const std::string out = test::ReadWholeFile(OutFilePath(header.Number));
+    ASSERT_GT(out.size(), OUTHEADER_SIZE);
+    std::vector<std::uint8_t> code;
+    BlockStreamParser parser;
+    struct Collect : BlockStreamSink {
+        std::vector<std::uint8_t>& data;
+        explicit Collect(std::vector<std::uint8_t>& d) : data(d) {}
+        void OnHeader(std::string_view, std::string_view) override {}
+        void OnData(std::span<const std::uint8_t> bytes) override {
+            data.insert(data.end(), bytes.begin(), bytes.end());
+        }
+        void OnEnd(std::uint8_t, bool ok) override { EXPECT_TRUE(ok); }
+    } sink(code);
+    parser.Feed(test::AsBytes(out.substr(OUTHEADER_SIZE)), sink);
+    std::vector<std::uint8_t> text;
+    ASSERT_EQ(LzhExpand(code, text), LzhResult::Ok);
+
+    s.win->BbsReadNow(READNOW_RESCAN);
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(SEND_INDEX_PATH) == "B"; }))
+        << Station::Statuses(SEND_INDEX_PATH);
+    const std::string bid = std::to_string(header.Number) + "_QQ9ZZZ";
+    const simbbs::BbsMessage* held = nullptr;
+    for (const auto& [number, message] : s.bbs->mailbox().messages())
+        if (message.bid == bid) held = &message;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->body, text);
+    EXPECT_EQ(held->title, "Prepared by the lister");
+    EXPECT_EQ(std::string(text.begin(), text.end()).rfind("\r\n[QIMwin-95.10] MID QQ9ZZZ_11 ", 0),
+              0u);
 }
 
 }  // namespace
