@@ -174,6 +174,20 @@ TEST_F(FolderTreeTest, DeletedFolderLeavesOthersUnderTheirParentsAndItsIdUnused)
     EXPECT_EQ(tree.Folders().back().Id, 6);
 }
 
+TEST_F(FolderTreeTest, MoreThanAHundredFoldersAllHaveANode) {
+    ASSERT_TRUE(tree.Setup("QQ9ZZZ"));
+    std::int32_t parent = 0;
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_EQ(tree.ApplyDialogResult(FOLDERS_NEW_FOLDER, tree.ReadFolder(0), parent),
+                  FolderChange::Added);
+        if (i % 10 == 0) parent = tree.Folders().back().Id;
+    }
+    const auto nodes = tree.Nodes();
+    ASSERT_EQ(nodes.size(), 125u);
+    EXPECT_EQ(nodes.back().id, 124);
+    EXPECT_EQ(tree.Chain(124).back(), 0);
+}
+
 TEST_F(FolderTreeTest, EditAndCancel) {
     ASSERT_TRUE(tree.Setup("QQ9ZZZ"));
     FOLDERREC work = tree.ReadFolder(4);

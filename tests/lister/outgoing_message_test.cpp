@@ -197,6 +197,13 @@ TEST_F(PrepareTest, FailuresRemoveTheFilesAndKeepTheNumberUsed) {
     EXPECT_FALSE(Prepare());
     EXPECT_EQ(ReadMsgCounter(), 44);
     EXPECT_FALSE(fs::exists("SEND/44.OUT"));
+    fs::remove("SEND.TMP");
+    // A compression that cannot write its output.
+    fs::create_directory("SEND/45.TMP");
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(ReadMsgCounter(), 45);
+    EXPECT_FALSE(fs::exists("SEND/45.OUT"));
+    EXPECT_FALSE(fs::exists("SEND.TMP"));
     EXPECT_EQ(progress.opened, progress.closed);
     EXPECT_TRUE(dialogs.shown.empty());
 }

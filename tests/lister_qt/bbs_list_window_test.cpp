@@ -256,6 +256,43 @@ TEST_F(BbsListWindowTest, DeletingTheRootOrAFolderWithChildrenIsRefused) {
     });
     EXPECT_EQ(tree->EditFolders(), FolderChange::None);
     EXPECT_EQ(qim::test::Bytes("BBS/BBS.FLD"), before);
+
+    const auto clickDelete = [] {
+        qim::test::OnNextDialog<FOLDERSDIAL>(
+            [](FOLDERSDIAL* dialog) { dialog->findChild<QPushButton*>("button102")->click(); });
+    };
+    // A folder below the root that holds another.
+    FolderTree& folders = view->Core().Tree();
+    ASSERT_EQ(folders.ApplyDialogResult(FOLDERS_NEW_FOLDER, folders.ReadFolder(1), 1),
+              FolderChange::Added);
+    tree->FillTree();
+    const std::string withChild = qim::test::Bytes("BBS/BBS.FLD");
+    tree->setCurrentItem(tree->ItemOf(1));
+    clickDelete();
+    EXPECT_EQ(tree->EditFolders(), FolderChange::RefusedHasChildren);
+    EXPECT_EQ(dialogs.sounds, (Texts{"Tas.wav", "Tas.wav"}));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1],
+              (qim::test::Box{"Folder Contains Others Folders !", "QIMBBS", BoxIcon::Stop}));
+    EXPECT_EQ(qim::test::Bytes("BBS/BBS.FLD"), withChild);
+    ASSERT_NE(tree->ItemOf(1), nullptr);
+    EXPECT_EQ(tree->ItemOf(1)->childCount(), 1);
+
+    // The root alone.
+    for (std::int32_t id : {5, 4, 3, 2, 1})
+        ASSERT_EQ(folders.ApplyDialogResult(FOLDERS_DELETE_FOLDER, folders.ReadFolder(id), id),
+                  FolderChange::Deleted);
+    tree->FillTree();
+    const std::string rootOnly = qim::test::Bytes("BBS/BBS.FLD");
+    tree->setCurrentItem(tree->ItemOf(0));
+    clickDelete();
+    EXPECT_EQ(tree->EditFolders(), FolderChange::RefusedRoot);
+    EXPECT_EQ(dialogs.sounds, (Texts{"Tas.wav", "Tas.wav", "Tas.wav"}));
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2],
+              (qim::test::Box{"Cant Delete Root Folder !", "QIMBBS", BoxIcon::Stop}));
+    EXPECT_EQ(qim::test::Bytes("BBS/BBS.FLD"), rootOnly);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
 }
 
 TEST_F(BbsListWindowTest, AFolderThreeLevelsDeepFiltersLevelByLevel) {

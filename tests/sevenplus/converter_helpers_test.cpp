@@ -216,6 +216,17 @@ TEST_F(Helpers, StampsSurviveCopyAndReplace) {
     ASSERT_TRUE(dest.Open("dest.bin", ConvStream::Mode::Read, false));
     EXPECT_EQ(e.GetFileStamp(dest), stamp + 2);
 
+    // A replace that cannot be done says so and leaves both in place.
+    ASSERT_EQ(::mkdir("folder", 0755), 0);
+    WriteFile("folder/inside", "x");
+    WriteFile("new.bin", "new");
+    EXPECT_FALSE(e.ReplaceFile("folder", "new.bin", 0));
+    EXPECT_EQ(ReadFile("new.bin"), "new");
+    EXPECT_EQ(ReadFile("folder/inside"), "x");
+    EXPECT_FALSE(test::Exists("folder.$$$"));
+    EXPECT_FALSE(e.ReplaceFile("dest.bin", "absent.bin", 0));
+    EXPECT_EQ(ReadFile("dest.bin"), "payload");
+
     // An invalid stamp is not applied, and the console says so.
     ConvStream update;
     ASSERT_TRUE(update.Open("dest.bin", ConvStream::Mode::Update, false));

@@ -108,6 +108,8 @@ TEST_F(Correction, EndToEnd) {
     EXPECT_EQ(corText.substr(corText.size() - 13), " stop_text.\r\n");
     // The lines are those of the parts.
     EXPECT_EQ(cor[4], Lines(ReadFile((root_ / "send" / "TEST.P01").string()))[17]);
+    EXPECT_EQ(cor[6], Lines(ReadFile((root_ / "send" / "TEST.P01").string()))[18]);
+    EXPECT_EQ(cor[9], Lines(ReadFile((root_ / "send" / "TEST.P02").string()))[1]);
 
     Carry("test.cor", "send", "recv");
     ASSERT_EQ(Run("test.cor"), CNV_OK);
@@ -242,6 +244,23 @@ TEST_F(Correction, CorrectionOfAnotherFileChangesNothing) {
     EXPECT_EQ(ReadFile("test.7mf"), before);
 }
 
+TEST_F(Correction, ANameWithAPathCorrectsOnlyTheMetafileHere) {
+    Transfer(20000, {40});
+    ASSERT_EQ(Answer(), CNV_OK);
+    std::string cor = ReadFile((root_ / "send" / "TEST.COR").string());
+    cor.replace(cor.find("TEST.TXT"), 8, "../TEST.TXT");
+    WriteFile("TEST.COR", cor);
+    Crafter()->CrcReportFile("test.cor", "7P", " P00:\n", 0);
+    // A metafile one folder up that the name points at.
+    fs::copy_file("TEST.7MF", root_ / "TEST.7MF");
+    const std::string decoy = ReadFile((root_ / "TEST.7MF").string());
+    ASSERT_EQ(Run("test.cor"), CNV_OK);
+    EXPECT_EQ(ReadFile("test.txt"), original_);
+    EXPECT_EQ(ReadFile((root_ / "TEST.7MF").string()), decoy);
+    EXPECT_FALSE(fs::exists(root_ / "TEST.TXT"));
+    EXPECT_FALSE(fs::exists(root_ / "test.txt"));
+}
+
 TEST_F(Correction, FromAPartFileThatCameAgain) {
     Transfer(20000, {150, 151});
     fs::copy_file(root_ / "send" / "TEST.P02", root_ / "recv" / "AGAIN.P05");
@@ -312,6 +331,11 @@ TEST_F(Correction, ReportsTheSenderRefuses) {
     EXPECT_EQ(Run("orig.err"), CNV_NOT_FOUND);
     EXPECT_EQ(host.LastStatus(), "'passwd' not found. Break.");
 
+    // A short "7PLUS " line before the report's own is read with bounds.
+    WriteFile("ORIG.ERR", "7PLUS x\r\n" + report);
+    EXPECT_EQ(Run("orig.err"), CNV_INVALID);
+    EXPECT_EQ(host.LastStatus(), "'orig.err': invalid error report. Break.");
+
     WriteFile("ORIG.ERR", " go_text. ORIG.ERR\r\nno report here\r\n");
     EXPECT_EQ(Run("orig.err"), CNV_INVALID);
     EXPECT_EQ(host.LastStatus(), "Can't calculate CRC!!");
@@ -349,6 +373,15 @@ TEST_F(Correction, TooManyCorrectionFilesEndTheRun) {
     EXPECT_EQ(Engine().CrcReportFile("many.cff", "7PLUS corr", " P00:\n", 1), 0);
     // A limit no line pair fits still puts one pair in every file.
     EXPECT_EQ(Lines(ReadFile("many.c10")).size(), 8u);
+
+    // A computed limit of 0 or less is the default 9940: 300 pairs take three files.
+    for (const char* options : {"", " -S 0", " -S -3", " -SB 100"}) {
+        for (const auto& file : platform::FindFiles("many.c??")) platform::RemoveFile(file);
+        platform::RemoveFile("many.cor");
+        EXPECT_EQ(Run(std::string("many.err") + options), CNV_OK) << options;
+        EXPECT_TRUE(test::Exists("many.c02")) << options;
+        EXPECT_FALSE(test::Exists("many.c03")) << options;
+    }
 }
 
 }  // namespace

@@ -160,6 +160,24 @@ TEST_F(Decoder, MissingLinesLeaveAMetafileWithItsIndex) {
     EXPECT_EQ(ReadFile("test.7mf"), meta);
 }
 
+TEST_F(Decoder, RenamedPartsKeepTheirIndexInTheMetafileWritten) {
+    Send("test.txt", RandomBytes(20000));
+    EditPart("test.p02", [](std::vector<std::string>& lines) { lines.erase(lines.begin() + 11); });
+    for (int part = 1; part <= 3; ++part)
+        fs::copy_file(SendPath(Format("TEST.P%02X", part)), Format("OTHER.P%02X", part));
+    ASSERT_EQ(Run("other.p01"), CNV_INCOMPLETE);
+    EXPECT_FALSE(test::Exists("test.7mf"));
+    EXPECT_TRUE(test::Exists("test.err"));  // named after the original
+    METAINDEX index;
+    TConverterWindow& e = Engine();
+    ConvStream meta;
+    ASSERT_TRUE(meta.Open("other.7mf", ConvStream::Mode::Read, false));
+    ASSERT_EQ(e.ReadIndex(meta, index), 0);
+    EXPECT_EQ(index.Name, "test.txt");
+    EXPECT_EQ(index.MissingCount, 1u);
+    EXPECT_TRUE(index.IsMissing(138 + 10));
+}
+
 TEST_F(Decoder, MostLinesMissingAndACutOffPart) {
     Send("cut.bin", RandomBytes(138 * 62 * 2));
     // The first part is cut off after its line 100: no footer, lines 101 to 137 are missing.

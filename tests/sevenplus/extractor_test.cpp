@@ -117,6 +117,7 @@ TEST_F(Extractor, NamesFromTheMailStayInThisFolder) {
               " go_info. .profile\r\nx\r\n stop_info.\r\n"
               " go_info. bad\x01name\r\nx\r\n stop_info.\r\n"
               " go_info. qimbbs.ini\r\nx\r\n stop_info.\r\n"
+              " go_info. \r\nx\r\n stop_info.\r\n"
               " go_text. ..\\EVIL.ERR\r\nx\r\n stop_text.\r\n");
     ASSERT_EQ(Run("mail.txt -X -Y"), CNV_OK);
     EXPECT_EQ(ReadFile("o.txt"), "x\r\n");
