@@ -10,14 +10,21 @@
 #include <QDateTime>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/qt/bus_names.h"
 #include "platform/qt/dbus_dde_server.h"
+#include "tools/bbs_seed.h"
+#include "tools/bbs_station.h"
 #include "tools/engine_sim.h"
 #include "tools/remote_stations.h"
 
@@ -36,6 +43,15 @@ constexpr const char* kUsage =
     "  raw PORT KIND TEXT           a record of any kind letter\n"
     "  flood COUNT [BYTES]          COUNT unproto monitor frames at once\n"
     "  echo TEXT                    prints ECHO TEXT once the commands before it are done\n"
+    "  settle MARK                  prints SETTLED MARK once nothing has gone to the forwarder\n"
+    "                               for ten ticks and the BBS has nothing due within 1 s\n"
+    "with --bbs:\n"
+    "  post TYPE TO AT FROM SIZE TITLE  the BBS stores a message of SIZE bytes and lists it\n"
+    "  cut download|upload AFTER [COUNT]  the next COUNT (1) streams end in a cut link after\n"
+    "                               AFTER bytes\n"
+    "  corrupt [COUNT]              the next COUNT (1) streams sent have a wrong checksum\n"
+    "  chunk SIZE [STREAM_SIZE]     bytes of the BBS's data per frame (0: whole replies)\n"
+    "  slow MS                      the BBS waits MS before each reply\n"
     "  quit                         ends the engine, closing its conversations\n"
     "  crash                        leaves the bus at once\n"
     "TEXT takes \\r, \\n, \\\\ and \\xHH.\n";
@@ -90,10 +106,8 @@ std::string FrameOf(qim::EngDataKind kind, std::size_t length) {
            " pid=F0 Len=" + std::to_string(length);
 }
 
-void Command(qim::sim::EngineSim& sim, const std::string& line) {
-    std::istringstream words(line);
-    std::string verb;
-    words >> verb;
+// The engine's own commands; false for a verb that is none of them.
+bool EngineCommand(qim::sim::EngineSim& sim, const std::string& verb, std::istringstream& words) {
     if (verb == "ports") {
         sim.SetPortReply(Rest(words));
     } else if (verb == "refuse") {
@@ -151,9 +165,140 @@ void Command(qim::sim::EngineSim& sim, const std::string& line) {
         QCoreApplication::exit(0);
     } else if (verb == "crash") {
         std::_Exit(0);
-    } else if (!verb.empty()) {
-        Print("UNKNOWN COMMAND " + qim::sim::Escape(line));
+    } else {
+        return false;
     }
+    return true;
+}
+
+// The BBS's commands; false for a verb that is none of them.
+bool BbsCommand(qim::sim::BbsStation& station, const std::string& verb, std::istringstream& words) {
+    qim::simbbs::BbsFaults& faults = station.bbs().faults();
+    if (verb == "post") {
+        std::string type, to, at, from;
+        long long size = 0;
+        words >> type >> to >> at >> from >> size;
+        qim::simbbs::BbsMessage message;
+        message.type = type.size() == 1 ? type[0] : 'B';
+        message.to = to;
+        message.atBbs = at;
+        message.from = from;
+        message.title = Rest(words);
+        const std::int32_t next = station.bbs().mailbox().LastNumber() + 1;
+        message.body =
+            qim::sim::SeedBody(next, static_cast<std::size_t>(std::clamp(size, 0LL, 1LL << 20)));
+        const std::int32_t number = station.bbs().Post(std::move(message));
+        Print(number != 0 ? "POSTED " + std::to_string(number) : std::string("POST FAILED"));
+    } else if (verb == "cut") {
+        std::string what;
+        long long after = 0;
+        int count = 1;
+        words >> what >> after >> count;
+        const auto bytes = static_cast<std::size_t>(std::max(after, 0LL));
+        if (what == "download") {
+            faults.cutDownloads = count;
+            faults.cutDownloadAfter = bytes;
+        } else if (what == "upload") {
+            faults.cutUploads = count;
+            faults.cutUploadAfter = bytes;
+        } else {
+            return false;
+        }
+    } else if (verb == "corrupt") {
+        int count = 1;
+        words >> count;
+        faults.corruptDownloads = count;
+    } else if (verb == "chunk") {
+        long long size = 0;
+        long long streamSize = 0;
+        words >> size >> streamSize;
+        faults.chunkSize = static_cast<std::size_t>(std::max(size, 0LL));
+        faults.streamChunkSize = static_cast<std::size_t>(std::max(streamSize, 0LL));
+    } else if (verb == "slow") {
+        long long ms = 0;
+        words >> ms;
+        faults.replyDelayMs = std::max(ms, 0LL);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Who asked to be told when the air has settled, and how long it has been quiet.
+struct QuietWatch {
+    std::vector<std::string> marks;
+    std::uint64_t advisedBefore = 0;
+    int quietTicks = 0;
+};
+
+// Counts the records that go to the forwarder, so that the quiet watch can tell traffic.
+class CountingServer final : public platform::DdeServer {
+  public:
+    explicit CountingServer(platform::DdeServer& server) : server_(server) {}
+    bool Register(std::string_view service, platform::DdeServerHandler& handler) override {
+        return server_.Register(service, handler);
+    }
+    void Unregister() override { server_.Unregister(); }
+    bool Advise(platform::DdeConv conv, std::string_view item,
+                std::span<const std::uint8_t> data) override {
+        const bool sent = server_.Advise(conv, item, data);
+        if (sent) ++advised;
+        return sent;
+    }
+    void Disconnect(platform::DdeConv conv) override { server_.Disconnect(conv); }
+    std::string Topic(platform::DdeConv conv) const override { return server_.Topic(conv); }
+
+    std::uint64_t advised = 0;
+
+  private:
+    platform::DdeServer& server_;
+};
+
+constexpr int kQuietTicks = 10;
+constexpr std::int64_t kQuietAheadMs = 1000;
+
+void WatchQuiet(QuietWatch& watch, std::uint64_t advised, qim::sim::BbsStation* bbs,
+                std::int64_t nowMs) {
+    watch.quietTicks = advised == watch.advisedBefore ? watch.quietTicks + 1 : 0;
+    watch.advisedBefore = advised;
+    if (watch.marks.empty() || watch.quietTicks < kQuietTicks) return;
+    if (bbs != nullptr) {
+        const std::optional<std::int64_t> next = bbs->bbs().NextReleaseMs();
+        if (next && *next <= nowMs + kQuietAheadMs) return;
+    }
+    for (const std::string& mark : watch.marks) Print("SETTLED " + mark);
+    watch.marks.clear();
+}
+
+void Command(qim::sim::EngineSim& sim, qim::sim::BbsStation* bbs, QuietWatch& quiet,
+             const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb.empty() || EngineCommand(sim, verb, words)) return;
+    if (verb == "settle") {
+        quiet.marks.push_back(Rest(words));
+        return;
+    }
+    if (bbs != nullptr && BbsCommand(*bbs, verb, words)) return;
+    Print((bbs == nullptr && (verb == "post" || verb == "cut" || verb == "corrupt" ||
+                              verb == "chunk" || verb == "slow")
+               ? "NO BBS "
+               : "UNKNOWN COMMAND ") +
+          qim::sim::Escape(line));
+}
+
+// The BBS's login dialogue from --login; nothing for an unknown kind.
+std::optional<qim::simbbs::BbsLogin> LoginKind(const QString& kind) {
+    if (kind.isEmpty() || kind == QLatin1String("none")) return qim::simbbs::BbsLogin::None;
+    if (kind == QLatin1String("password")) return qim::simbbs::BbsLogin::Password;
+    if (kind == QLatin1String("challenge")) return qim::simbbs::BbsLogin::Challenge;
+    return std::nullopt;
+}
+
+int Fail(const char* text) {
+    std::fprintf(stderr, "qimpe_sim: %s\n", text);
+    return 2;
 }
 
 }  // namespace
@@ -178,7 +323,29 @@ int main(int argc, char** argv) {
     const QCommandLineOption others("others", "Kind of every other station; none: no answer.",
                                     "kind", "echo");
     const QCommandLineOption quiet("quiet", "Log nothing.");
-    parser.addOptions({ports, bytes, frames, tick, connect, refuse, station, others, quiet});
+    const QCommandLineOption bbsCall("bbs", "A simulated FBB BBS answers at CALL.", "CALL");
+    const QCommandLineOption bbsPort("bbs-port", "The BBS's radio port, from 0.", "n", "0");
+    const QCommandLineOption mailbox("mailbox", "The BBS's mailbox folder, below the current one.",
+                                     "dir", "SIMBBS");
+    const QCommandLineOption seed("seed", "Ready-made messages added to the mailbox.", "n", "0");
+    const QCommandLineOption listEvery("list-every",
+                                       "Seconds between the BBS's \"n !!\" lines "
+                                       "(0: never).",
+                                       "s", "600");
+    const QCommandLineOption sysop("sysop", "The BBS's sysop password (none: no sysop login).",
+                                   "password");
+    const QCommandLineOption node("node", "The BBS sits behind the node CALL.", "CALL");
+    const QCommandLineOption nodeFails("node-unreachable", "The node cannot reach the BBS.");
+    const QCommandLineOption login("login", "The BBS's login: none, password or challenge.", "kind",
+                                   "none");
+    const QCommandLineOption loginName("login-name", "The name the login takes (any: empty).",
+                                       "name");
+    const QCommandLineOption loginPassword("login-password", "The login's password.", "password");
+    const QCommandLineOption answer("answer-ms", "Milliseconds the BBS takes to greet a station.",
+                                    "ms", "500");
+    parser.addOptions({ports,  bytes, frames,    tick,    connect,   refuse,        station,
+                       others, quiet, bbsCall,   bbsPort, mailbox,   seed,          listEvery,
+                       sysop,  node,  nodeFails, login,   loginName, loginPassword, answer});
     parser.process(app);
 
     qim::sim::SimConfig config;
@@ -196,13 +363,51 @@ int main(int argc, char** argv) {
     std::string otherKind = parser.value(others).toStdString();
     if (otherKind == "none") otherKind.clear();
     const bool logging = !parser.isSet(quiet);
+    const auto log = [logging](std::string_view line) {
+        if (logging) Print(line);
+    };
+    qim::sim::StationFactory factory = qim::sim::MakeStationFactory(std::move(kinds), otherKind);
 
-    platform::DbusDdeServer server;
-    qim::sim::EngineSim sim(server, config,
-                            qim::sim::MakeStationFactory(std::move(kinds), otherKind),
-                            [logging](std::string_view line) {
-                                if (logging) Print(line);
-                            });
+    // The BBS, when there is one, answers before the other stations.
+    std::unique_ptr<qim::sim::BbsStation> bbs;
+    if (parser.isSet(bbsCall)) {
+        qim::simbbs::SimBbsConfig bbsConfig;
+        bbsConfig.call = parser.value(bbsCall).toUpper().toStdString();
+        bbsConfig.mailboxFolder = parser.value(mailbox).toStdString();
+        // The mailbox names its files in DOS form, which a Linux root would not survive.
+        if (bbsConfig.mailboxFolder.empty() || bbsConfig.mailboxFolder.front() == '/')
+            return Fail("--mailbox takes a folder below the current one");
+        bbsConfig.sysopPassword = parser.value(sysop).toStdString();
+        bbsConfig.listEveryMs = std::max(0LL, parser.value(listEvery).toLongLong()) * 1000;
+        if (parser.isSet(node)) {
+            bbsConfig.viaNode = true;
+            bbsConfig.nodeCall = parser.value(node).toUpper().toStdString();
+            bbsConfig.nodeReachesBbs = !parser.isSet(nodeFails);
+        }
+        const std::optional<qim::simbbs::BbsLogin> loginKind = LoginKind(parser.value(login));
+        if (!loginKind) return Fail("--login takes none, password or challenge");
+        bbsConfig.login = *loginKind;
+        bbsConfig.loginName = parser.value(loginName).toStdString();
+        bbsConfig.loginPassword = parser.value(loginPassword).toStdString();
+        if (bbsConfig.login != qim::simbbs::BbsLogin::None && bbsConfig.loginPassword.empty())
+            return Fail("a login needs --login-password");
+        bbs = std::make_unique<qim::sim::BbsStation>(
+            std::move(bbsConfig), parser.value(bbsPort).toInt(),
+            std::max(0LL, parser.value(answer).toLongLong()), QDateTime::currentMSecsSinceEpoch(),
+            log);
+        if (!bbs->Open()) return Fail("the BBS's mailbox folder cannot be made");
+        for (qim::simbbs::BbsMessage& message :
+             qim::sim::SeedMessages(parser.value(seed).toInt())) {
+            if (bbs->bbs().Post(std::move(message), false) == 0)
+                return Fail("the BBS's mailbox cannot store a message");
+        }
+        factory = bbs->Factory(std::move(factory));
+    }
+
+    platform::DbusDdeServer busServer;
+    CountingServer server(busServer);
+    qim::sim::EngineSim sim(server, config, std::move(factory), log);
+    if (bbs) bbs->Attach(sim);
     if (!server.Register("QQ9ZZZ Packet Engine Server", sim)) {
         std::fprintf(stderr,
                      "qimpe_sim: the packet engine service is taken or the session bus "
@@ -210,9 +415,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    QuietWatch quietWatch;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&sim] { sim.Tick(QDateTime::currentMSecsSinceEpoch()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        if (bbs) bbs->Tick(now);
+        sim.Tick(now);
+        WatchQuiet(quietWatch, server.advised, bbs.get(), now);
+    });
     ticker.start(std::max(1, parser.value(tick).toInt()));
 
     std::string pending;
@@ -231,7 +441,7 @@ int main(int argc, char** argv) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            Command(sim, line);
+            Command(sim, bbs.get(), quietWatch, line);
         }
     });
 
