@@ -59,11 +59,9 @@ MonitorPane* FWDWIN::PaneOf(std::uint8_t port) const {
 }
 
 void FWDWIN::ShowInPane(MonitorPane* pane, std::string_view text, bool convert) {
-    if (convert) {
-        pane->AddText(platform::OemToAnsi(text));
-    } else {
-        pane->AddText(text);
-    }
+    // Masked as the bytes went on the air, before any conversion.
+    const std::string shown = Secrets.Mask(text);
+    pane->AddText(convert ? platform::OemToAnsi(shown) : shown);
 }
 
 void FWDWIN::ReceiveEngineData(const platform::DdeData* data) {
@@ -78,7 +76,7 @@ void FWDWIN::ReceiveEngineData(const platform::DdeData* data) {
 
     switch (record.Kind()) {
         case ENGDATA_LINK:
-            pane->AddText(text);
+            ShowInPane(pane, text, false);
             HandleLinkText(text.substr(0, text.find('\0')));
             break;
         case ENGDATA_CONNDATA:
@@ -89,8 +87,10 @@ void FWDWIN::ReceiveEngineData(const platform::DdeData* data) {
             break;
         case ENGDATA_HEARD:
             if (!record.IsCompleteHeard() || record.HeardCall().starts_with(' ')) break;
-            pane->AddText(FormatHeardLine(record.Port() + 1, record.HeardCall(),
-                                          record.HeardFirst(), record.HeardLast()));
+            ShowInPane(pane,
+                       FormatHeardLine(record.Port() + 1, record.HeardCall(), record.HeardFirst(),
+                                       record.HeardLast()),
+                       false);
             break;
         case ENGDATA_MON_I:
             ShowInPane(pane, text, (MonitorBits & MON_BIT_I) != 0 && OemToAnsi);

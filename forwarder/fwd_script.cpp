@@ -130,6 +130,7 @@ int ScriptState::RunScript(ScriptHost& host) {
                 if (at == std::string_view::npos) break;
                 const std::size_t end = std::min(rest.find(' ', at), rest.size());
                 ScriptText = rest.substr(at, end - at);
+                host.HidePassword(ScriptText);
                 ScriptWait = SCRIPT_WAIT_CHALLENGE;
                 return 1;
             }
@@ -169,6 +170,7 @@ void ScriptState::MatchScriptWait(std::string_view data, ScriptHost& host, Scrip
         case SCRIPT_WAIT_CHALLENGE: {
             const std::string answer = ScriptChallengeAnswer(ScriptText, data);
             if (answer.empty()) break;
+            host.HideAnswer(answer);
             host.SendData(answer);
             ScriptWait = SCRIPT_READY;
             break;

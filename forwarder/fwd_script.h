@@ -53,6 +53,9 @@ class ScriptHost {
     virtual void SendData(std::string_view bytes) = 0;
     virtual void SendDisconnect() = 0;
     virtual void SetStatusText(std::string_view text) = 0;
+    // A PASSWORD command's password, and the answer sent for it: never to be shown.
+    virtual void HidePassword(std::string_view password) = 0;
+    virtual void HideAnswer(std::string_view answer) = 0;
 };
 
 // The session's fields that a script step moves, and the time of the step.

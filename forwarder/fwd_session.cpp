@@ -22,6 +22,10 @@ class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
     void SendData(std::string_view bytes) override { session_.SendText(bytes); }
     void SendDisconnect() override { session_.FWDWIN::SendDisconnect(); }
     void SetStatusText(std::string_view text) override { session_.SetStatus(text); }
+    void HidePassword(std::string_view password) override {
+        session_.Secrets.AddPassword(password);
+    }
+    void HideAnswer(std::string_view answer) override { session_.Secrets.AddAnswer(answer); }
     void SendFrame(std::optional<std::string_view> to, std::string_view data,
                    EngRecKind kind) override {
         session_.FWDWIN::SendFrame(to, data, kind);
@@ -30,7 +34,7 @@ class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
         session_.PostListUpdate(what, number);
     }
     void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) override {
-        session_.Host().boxes.ShowMessage(text, caption, icon);
+        session_.Host().boxes.ShowMessage(session_.Secrets.Mask(text), caption, icon);
     }
 
   private:
@@ -81,6 +85,7 @@ void FwdSession::ReadSettings() {
     PacLen = std::clamp(settings_.Number(Key::PacketPacLen), FWD_PACLEN_MIN, FWD_PACLEN_MAX);
     SysopPassword = settings_.Text(Key::BbsSysop);
     if (SysopPassword.empty() || SysopPassword[0] == '0') SysopPassword.clear();
+    Secrets.AddPassword(SysopPassword);
     List.Criteria = ReadHeaderListSettings(settings_);
 }
 
@@ -106,7 +111,7 @@ void FwdSession::SetupSession() {
 }
 
 void FwdSession::SetStatus(std::string_view text) const {
-    Host().status.SetStatusText(text);
+    Host().status.SetStatusText(Secrets.Mask(text));
 }
 
 void FwdSession::PostListUpdate(ListUpdateParam what, std::int32_t number) {
@@ -175,6 +180,9 @@ void FwdSession::StartSession(std::int64_t now) {
     SetStatus(text::kStatusTryConnect);
     StepDeadline = now + FWD_STEP_DEADLINE_S;
     TriedOutFiles.clear();
+    // Frames of the last session may still come back from the engine until this one
+    // starts; none of this session's can be older.
+    Secrets.ForgetAnswers();
 }
 
 void FwdSession::RunTimerStep() {
@@ -339,7 +347,10 @@ void FwdSession::StepWaitPrompt(std::string_view data) {
 void FwdSession::StepSysChallenge(std::string_view data) {
     if (data.empty() || data[0] == '\0') return;
     Step = FWD_STEP_SYS_DONE;
-    SendText(SysopChallengeAnswer(SysopPassword, data));
+    const std::string answer = SysopChallengeAnswer(SysopPassword, data);
+    // Hidden before the poke: the engine may show the frame before the poke returns.
+    Secrets.AddAnswer(answer);
+    SendText(answer);
 }
 
 // --- schedule and commands ---

@@ -13,6 +13,7 @@
 
 #include "forwarder/engine_records.h"
 #include "forwarder/fwd_host.h"
+#include "forwarder/fwd_secrets.h"
 #include "platform/dde.h"
 
 namespace qim {
@@ -127,6 +128,9 @@ class FWDWIN {
     // Session state the link reads.
     int State = FWD_STATE_IDLE;
     int Step = FWD_STEP_START;
+
+    // Passwords and the answers sent for them, hidden in every text the panes show.
+    SecretMask Secrets;
 
   protected:
     const FwdHost& Host() const { return host_; }

@@ -3,6 +3,7 @@
 // indicators and pane text. Shared by the forwarder's tests.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ class FakeDde : public platform::DdeClient {
     std::vector<platform::DdeConv> disconnects;
     std::vector<platform::DdeString> freed;
     platform::DdeCallback callback;
+    // Called after each poke is taken, as an engine that answers at once would.
+    std::function<void(const PokeRecord&)> onPoke;
 
     platform::DdeInstance Initialize(platform::DdeCallback cb) override {
         if (failInitialize) return 0;
@@ -80,6 +83,7 @@ class FakeDde : public platform::DdeClient {
               int) override {
         if (!conversations_.count(conv) || refusedPoke.count(Name(item))) return Fail();
         pokes.push_back({conv, Name(item), {data.begin(), data.end()}});
+        if (onPoke) onPoke(PokeRecord(pokes.back()));
         return true;
     }
     std::optional<std::vector<std::uint8_t>> Request(platform::DdeConv conv,

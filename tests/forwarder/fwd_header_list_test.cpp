@@ -133,7 +133,7 @@ struct ListCase {
     int state = FWD_STATE_IDLE;
 };
 
-const std::string kInSync(text::kStatusListInSync);
+const std::string kInSync = "Program in Sychronization With BBS";
 
 const std::vector<ListCase> kCases = {
     {"NextNumberIsAppended",
@@ -349,7 +349,7 @@ const std::vector<ListCase> kCases = {
      {"BBS:Msg 21"}},
     {"EmptyOwnCallMatchesNothing",
      10,
-     {Line(11, "B", "", ""), Line(12, "B", "ALL", "QQ9AB"), "5 / QQ9ME"},
+     {Line(11, "B", "", ""), Line(12, "B", "ALL", "QQ9AB"), "5 ! QQ9ME", "5 / QQ9ME"},
      [](HeaderListSettings& s) { s.BaseCall.clear(); },
      {"11:  ", "12:  "},
      12,

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forwarder/fwd_steps.h"
@@ -24,6 +25,12 @@ class RecordingScriptHost : public ScriptHost {
     void SendData(std::string_view bytes) override { sent.emplace_back(bytes); }
     void SendDisconnect() override { sent.emplace_back(kDisc); }
     void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
+    // What the script asked to hide, each with the number of sends before it.
+    std::vector<std::pair<std::string, std::size_t>> hidden;
+    void HidePassword(std::string_view password) override {
+        hidden.emplace_back(password, sent.size());
+    }
+    void HideAnswer(std::string_view answer) override { hidden.emplace_back(answer, sent.size()); }
 };
 
 enum class Which { Connect, Disconnect };
@@ -39,9 +46,9 @@ struct ScriptCase {
     std::vector<std::string> statuses;
 };
 
-const std::string kStart(text::kStatusRunScriptStart);
-const std::string kEnd(text::kStatusRunScriptEnd);
-const std::string kFailure(text::kStatusScriptFailure);
+const std::string kStart = "BBS:Run Script Start";
+const std::string kEnd = "BBS:Run Script End";
+const std::string kFailure = "BBS:Script Failure! I'll Try Later!";
 
 const std::string kLongLine =
     "SEND " + std::string(95, 'A') + "SEND " + std::string(45, 'B');  // 150 characters
@@ -311,7 +318,7 @@ TEST_P(ScriptCaseTest, RunsAsTheSessionDrivesIt) {
     EXPECT_EQ(script.ScriptFile != nullptr, step == FWD_STEP_IN_SCRIPT);
     const bool gaveUp = step == FWD_STEP_BUSY;
     EXPECT_EQ(state, gaveUp ? FWD_STATE_IDLE : FWD_STATE_SESSION);
-    EXPECT_EQ(nextConnect, kNow + (gaveUp ? kScriptRetryS : 20000));
+    EXPECT_EQ(nextConnect, kNow + (gaveUp ? 120 : 20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptCaseTest, ::testing::ValuesIn(kCases),
@@ -350,6 +357,9 @@ TEST(ScriptStateTest, GoesOnAfterEachWaitWhereItStopped) {
 
     EXPECT_EQ(host.sent,
               (std::vector<std::string>{"C QQ9NOD\r", "C QQ9BBS\r", "TERCE\r", "done\r"}));
+    // The password as soon as it is read; the answer before it goes out.
+    EXPECT_EQ(host.hidden,
+              (std::vector<std::pair<std::string, std::size_t>>{{"SECRET", 2}, {"TERCE\r", 2}}));
     EXPECT_EQ(step, FWD_STEP_WAIT_PROMPT);
     EXPECT_EQ(script.ScriptFile, nullptr);
 }

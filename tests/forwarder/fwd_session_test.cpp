@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,77 @@ TEST(SysopLoginTest, AnswersTheChallengeAndGoesToTheDownloads) {
     EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
     // Cleared here, or every session end would reconnect a minute later for ever.
     EXPECT_EQ(f.win->SendsPending, 0);
+}
+
+// With the monitor's transmit bit on, the engine shows the station's own frames: the
+// answer and the password must reach the BBS as they are and the panes as asterisks.
+struct EchoingEngine {
+    explicit EchoingEngine(SessionFixture& f) : f(f) {
+        f.win->MonitorBits |= MON_BIT_T;
+        f.dde.onPoke = [this](const test::FakeDde::PokeRecord& poke) {
+            if (poke.item != "INFODATA") return;
+            const std::optional<ENGINEREC> rec = ParseEngineRec(poke.bytes);
+            if (!rec || rec->Kind != ENGREC_DATA) return;
+            const std::string data = test::AsText(rec->Data);
+            this->f.dde.Deliver(MakeEngineText(0, ENGDATA_MON_T,
+                                               "01:Fm QQ9ZZZ To QQ9BBS <I pid=F0 Len=" +
+                                                   std::to_string(data.size()) + ">\r" + data));
+        };
+    }
+    ~EchoingEngine() { f.dde.onPoke = nullptr; }
+    // The payloads shown in the pane, taken.
+    Strings Shown() {
+        Strings shown;
+        for (const std::string& text : f.pane.texts)
+            shown.push_back(text.substr(text.find('\r') + 1));
+        f.pane.texts.clear();
+        return shown;
+    }
+    SessionFixture& f;
+};
+
+TEST(SecretsTest, TheSysopAnswerGoesOutAsItIsAndIsShownMasked) {
+    SessionFixture f("[BBS]\nSYSOP=ABCDEFGHIJ\n");
+    EchoingEngine engine(f);
+    f.win->SendsPending = 1;
+    f.ConnectUpToPrompt();
+    engine.Shown();
+    f.Data("QQ9BBS>\r");
+    f.Data("QQ9BBS>\r");
+    f.Data("QQ9BBS> 1 3 0 11 10 2 4\r");
+    EXPECT_EQ(f.Sent(), (Strings{"[QIM-95.14-FB$]\r", "SYS\r", "ACJBD\r"}));
+    EXPECT_EQ(engine.Shown(), (Strings{"[QIM-95.14-FB$]\r", "SYS\r", "*****\r"}));
+    // The password itself, should the station ever send it, and the answer seen again.
+    f.win->SendFrame(std::nullopt, "ABCDEFGHIJ\r", ENGREC_DATA);
+    f.win->SendFrame(std::nullopt, "ACJBD\r", ENGREC_DATA);
+    EXPECT_EQ(engine.Shown(), (Strings{"**********\r", "*****\r"}));
+    for (const std::string& status : f.host.statusTexts) {
+        EXPECT_EQ(status.find("ACJBD"), std::string::npos) << status;
+        EXPECT_EQ(status.find("ABCDEFGHIJ"), std::string::npos) << status;
+    }
+
+    // A new session forgets the old answers; the password stays hidden.
+    f.Event(FWD_EVENT_DISCONNECTED);
+    f.ConnectUpToPrompt();
+    engine.Shown();
+    f.win->SendFrame(std::nullopt, "ACJBD\r", ENGREC_DATA);
+    f.win->SendFrame(std::nullopt, "ABCDEFGHIJ\r", ENGREC_DATA);
+    EXPECT_EQ(engine.Shown(), (Strings{"ACJBD\r", "**********\r"}));
+}
+
+TEST(SecretsTest, AScriptPasswordAndItsAnswerAreShownMasked) {
+    SessionFixture f("[SCRIPT]\nSCRIPTCONNECT=NODE.SCR\n");
+    test::WriteWholeFile("NODE.SCR", "SEND C QQ9BBS\r\nPASSWORD NODEPASS\r\nSEND NODEPASS\r\n");
+    EchoingEngine engine(f);
+    f.win->NextSync = f.clock.now + 10'000;
+    f.win->NextConnect = f.clock.now - 1;
+    f.Tick();
+    f.Tick();
+    f.Event(FWD_EVENT_CONNECTED);
+    f.Tick();
+    f.Data("QQ9NOD> 8 1 2 3 4\r");
+    EXPECT_EQ(f.Sent(), (Strings{"C QQ9BBS\r", "SNODE\r", "NODEPASS\r"}));
+    EXPECT_EQ(engine.Shown(), (Strings{"C QQ9BBS\r", "*****\r", "********\r"}));
 }
 
 TEST(SysopLoginTest, PasswordsStartingWithZeroAreNone) {

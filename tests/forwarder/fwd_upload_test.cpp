@@ -206,14 +206,19 @@ TEST(UploadTest, NoOutgoingFileGoesStraightToTheDisconnectScript) {
 
 TEST(UploadTest, AFileWithoutAHeaderBecomesErrWithoutAProposal) {
     UploadFixture f;
+    // One that cannot be opened (a link to nothing), one shorter than its header.
+    f.QueueOut(11, "x");
+    platform::RemoveFile("SEND\\11.out");
+    std::filesystem::create_symlink("nowhere", platform::MapPath("SEND\\11.out"));
     f.QueueOut(12, "x");
     test::WriteWholeFile("SEND\\12.out", "short");
     f.QueueOut(13, Filler(10));
     f.Start();
     f.Tick();
     EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 10\rF>\r"});
+    EXPECT_TRUE(std::filesystem::is_symlink(platform::MapPath("SEND\\11.ERR")));
     EXPECT_TRUE(platform::FileExists("SEND\\12.ERR"));
-    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "EC");
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "EEC");
 }
 
 TEST(UploadTest, AFileThatCannotBeRenamedIsNotProposedAgainInTheSession) {

@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/profile.h"
 #include "platform/qt/dbus_dde_client.h"
+#include "platform/qt/widgets/window_placement.h"
 #include "tests/forwarder_qt/widgets_test_env.h"
 
 namespace qim::test {
@@ -167,6 +168,60 @@ TEST(StartupTest, PanePerPortPlacementRoundTrip) {
     f.Frame().Command(1206);
     ASSERT_EQ(f.dde.Records().size(), 1u);
     EXPECT_EQ(f.dde.Records()[0].Port, 1);
+}
+
+// The whole layout a user leaves: the frame where it was, each port's pane at its place,
+// a minimised one minimised again with its rectangle kept, the active one active.
+TEST(StartupTest, CloseAndStartAgainKeepsTheFrameAndThePaneLayout) {
+    ProgramFixture f;
+    f.dde.portReply = "3;PORT A;PORT B;PORT C";
+    platform::WritePrivateProfileString("PACKET", "MULTIMONITOR", "1", f.IniPath());
+    f.Start();
+    f.Frame().showNormal();
+    f.Frame().setGeometry(60, 40, 820, 560);
+    const auto& windows = f.Client().PaneWindows();
+    ASSERT_EQ(windows.size(), 3u);
+    const QRect rects[] = {{0, 0, 380, 240}, {390, 0, 300, 200}, {0, 250, 500, 220}};
+    for (std::size_t i = 0; i < 3; ++i) windows[i]->setGeometry(rects[i]);
+    windows[1]->showMinimized();
+    f.Client().setActiveSubWindow(windows[2]);
+    Settle();
+    f.Close();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);  // and once more: a start that changed nothing keeps it all
+        f.Start();
+        EXPECT_EQ(f.Frame().geometry(), QRect(60, 40, 820, 560));
+        const auto& again = f.Client().PaneWindows();
+        ASSERT_EQ(again.size(), 3u);
+        EXPECT_EQ(again[0]->geometry(), rects[0]);
+        EXPECT_TRUE(again[1]->isMinimized());
+        EXPECT_EQ(platform::NormalGeometry(again[1]), rects[1]);
+        EXPECT_EQ(again[2]->geometry(), rects[2]);
+        EXPECT_FALSE(again[0]->isMinimized() || again[0]->isMaximized());
+        EXPECT_EQ(f.Client().activeSubWindow(), again[2]);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(f.Session().Panes[i], f.Client().PaneList()[i]) << i;
+        f.Close();
+    }
+}
+
+TEST(StartupTest, AMaximisedFrameComesBackMaximisedOverItsNormalRectangle) {
+    ProgramFixture f;
+    f.Start();
+    f.Frame().showNormal();
+    f.Frame().setGeometry(30, 30, 640, 400);
+    Settle();
+    f.Frame().showMaximized();
+    Settle();
+    f.Close();
+    EXPECT_EQ(platform::GetPrivateProfileString("WINDOW", "PLACE", "", 300, f.IniPath()),
+              "0,3,-1,-1,-1,-1,30,30,670,430");
+    f.Start();
+    EXPECT_TRUE(f.Frame().isMaximized());
+    f.Frame().showNormal();
+    Settle();
+    EXPECT_EQ(f.Frame().geometry(), QRect(30, 30, 640, 400));
 }
 
 TEST(StartupTest, TimerDrivesTheSession) {

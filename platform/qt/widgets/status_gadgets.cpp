@@ -17,6 +17,7 @@ void BitmapGadget::SelectImage(int index) {
     selected_ = index;
     const int width = strip_.width() / count_;
     setPixmap(strip_.copy(index * width, 0, width, strip_.height()));
+    emit ImageSelected(index);
 }
 
 TextGadget::TextGadget(int widthChars, int id, QWidget* parent)

@@ -18,6 +18,10 @@ class BitmapGadget : public QLabel {
     int SelectedImage() const { return selected_; }
     int ImageCount() const { return count_; }
 
+  signals:
+    // Each change of the image shown, for whoever follows the gadget.
+    void ImageSelected(int index);
+
   private:
     QPixmap strip_;
     int count_;
@@ -29,11 +33,18 @@ class TextGadget : public QLabel {
 
   public:
     TextGadget(int widthChars, int id, QWidget* parent = nullptr);
-    void SetText(const QString& text) { setText(text); }
+    void SetText(const QString& text) {
+        setText(text);
+        emit TextSet(text);
+    }
 
     // As wide as `widthChars` ordinary characters of the gadget's font, whatever the text.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+  signals:
+    // Every text set, also one the same as before.
+    void TextSet(const QString& text);
 
   private:
     int widthChars_;
