@@ -1,17 +1,20 @@
 #include "common/string_helpers.h"
 
 namespace qim {
-namespace {
 
 char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+bool StartsIgnoringCase(std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (UpperAscii(text[i]) != UpperAscii(start[i])) return false;
     return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && StartsIgnoringCase(a, b);
 }
 
 std::string UpperCopy(std::string_view text) {
@@ -19,6 +22,8 @@ std::string UpperCopy(std::string_view text) {
     for (char& c : upper) c = UpperAscii(c);
     return upper;
 }
+
+namespace {
 
 bool IsWordSeparator(char c) {
     return c == ' ' || c == ',';

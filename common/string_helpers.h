@@ -13,6 +13,12 @@
 
 namespace qim {
 
+// ASCII letters compared without case, as the station's words and calls are.
+char UpperAscii(char c);
+bool StartsIgnoringCase(std::string_view text, std::string_view start);
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+std::string UpperCopy(std::string_view text);
+
 // Removes leading blanks, tabs, LF, VT, FF and CR; bytes from 0x80 up are not white space.
 std::string& TrimLeading(std::string& text);
 

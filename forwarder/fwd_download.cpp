@@ -20,17 +20,6 @@ bool Contains(std::string_view data, std::string_view text) {
     return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
 }
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool StartsIgnoringCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (UpperAscii(text[i]) != UpperAscii(start[i])) return false;
-    return true;
-}
-
 std::span<const std::uint8_t> Bytes(std::string_view data) {
     return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
 }

@@ -14,17 +14,6 @@
 namespace qim {
 namespace {
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool StartsIgnoringCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (UpperAscii(text[i]) != UpperAscii(start[i])) return false;
-    return true;
-}
-
 // The peer's data is text: a NUL ends it.
 std::string_view AsText(std::string_view data) {
     return data.substr(0, data.find('\0'));

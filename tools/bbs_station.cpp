@@ -56,7 +56,7 @@ const std::string& BbsStation::LinkCall() const {
 
 StationFactory BbsStation::Factory(StationFactory others) {
     return [this, others = std::move(others)](std::string_view call) {
-        if (simbbs::SameText(call, LinkCall()))
+        if (qim::SameIgnoringCase(call, LinkCall()))
             return std::unique_ptr<RemoteStation>(std::make_unique<LinkStation>(*this));
         return others ? others(call) : nullptr;
     };

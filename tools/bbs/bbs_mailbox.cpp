@@ -157,8 +157,9 @@ const BbsMessage* BbsMailbox::Find(std::int32_t number) const {
 }
 
 bool BbsMailbox::HasBid(std::string_view bid) const {
-    return std::any_of(messages_.begin(), messages_.end(),
-                       [bid](const auto& entry) { return SameText(entry.second.bid, bid); });
+    return std::any_of(messages_.begin(), messages_.end(), [bid](const auto& entry) {
+        return SameIgnoringCase(entry.second.bid, bid);
+    });
 }
 
 std::int32_t BbsMailbox::LastNumber() const {

@@ -19,7 +19,7 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 }
 
 bool IsWord(std::string_view word, std::string_view command) {
-    return SameText(word, command);
+    return SameIgnoringCase(word, command);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ std::optional<std::int64_t> SimBbs::NextReleaseMs() const {
 bool SimBbs::Connect(std::string_view stationCall) {
     // A disconnect of the last link that has not gone out yet still holds the BBS.
     if (stage_ != Stage::Closed || outbox_.LinkQueued() || !IsValidCall(stationCall)) return false;
-    station_ = UpperText(stationCall);
+    station_ = UpperCopy(stationCall);
     stationSid_.clear();
     lineBuffer_.clear();
     loginName_.clear();
@@ -232,8 +232,8 @@ void SimBbs::NodeLine(std::string_view line) {
         Send(NodePromptText(config_.nodeCall), true);
         return;
     }
-    const std::string target = UpperText(words[1]);
-    if (!config_.nodeReachesBbs || !SameText(target, config_.call)) {
+    const std::string target = UpperCopy(words[1]);
+    if (!config_.nodeReachesBbs || !SameIgnoringCase(target, config_.call)) {
         Send(NodeFailureText(config_.nodeCall, target));
         Send(NodePromptText(config_.nodeCall), true);
         return;
@@ -259,7 +259,8 @@ void SimBbs::LoginLine(std::string_view line) {
         return;
     }
     // Which of the two was wrong is not told.
-    const bool nameOk = config_.loginName.empty() || SameText(loginName_, config_.loginName);
+    const bool nameOk =
+        config_.loginName.empty() || SameIgnoringCase(loginName_, config_.loginName);
     const bool passwordOk = config_.login == BbsLogin::Challenge
                                 ? ChallengeAnswered(line, config_.loginPassword)
                                 : line == config_.loginPassword;
@@ -283,7 +284,7 @@ void SimBbs::CommandLine(std::string_view line) {
         return;
     }
     if (line.size() >= CMD_DOWNLOAD.size() &&
-        SameText(line.substr(0, CMD_DOWNLOAD.size()), CMD_DOWNLOAD)) {
+        SameIgnoringCase(line.substr(0, CMD_DOWNLOAD.size()), CMD_DOWNLOAD)) {
         SendMessage(TrimBlanks(line.substr(CMD_DOWNLOAD.size())));
         return;
     }
@@ -360,14 +361,14 @@ void SimBbs::PollList() {
 
 void SimBbs::ReceiveUnproto(std::string_view from, std::string_view to,
                             std::span<const std::uint8_t> info) {
-    if (!SameText(to, config_.call) || !IsValidCall(from)) return;
+    if (!SameIgnoringCase(to, config_.call) || !IsValidCall(from)) return;
     const auto lastHeld =
         ParseSyncRequest(std::string_view(reinterpret_cast<const char*>(info.data()), info.size()));
     if (!lastHeld) return;
-    const std::string base = UpperText(BaseCall(from));
+    const std::string base = UpperCopy(BaseCall(from));
     const bool refused =
         std::any_of(config_.listRefused.begin(), config_.listRefused.end(),
-                    [&base](const std::string& call) { return SameText(call, base); });
+                    [&base](const std::string& call) { return SameIgnoringCase(call, base); });
     SendListFrames(SyncAnswerLines(mailbox_, *lastHeld, base, refused));
 }
 

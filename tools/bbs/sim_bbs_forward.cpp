@@ -40,8 +40,8 @@ std::optional<unsigned> ParseHexByte(std::string_view text) {
 bool SimBbs::MayRead(const BbsMessage& message) const {
     if (message.type != 'P' && message.type != 'p') return true;
     const std::string_view station = BaseCall(station_);
-    return sysop_ || SameText(BaseCall(TrimBlanks(message.to)), station) ||
-           SameText(BaseCall(TrimBlanks(message.from)), station);
+    return sysop_ || SameIgnoringCase(BaseCall(TrimBlanks(message.to)), station) ||
+           SameIgnoringCase(BaseCall(TrimBlanks(message.from)), station);
 }
 
 void SimBbs::SendMessage(std::string_view numberText) {
@@ -74,10 +74,10 @@ bool SimBbs::TakeProposal(std::string_view line) {
     const auto size = ParseNumber(words[6]);
     if (!size || *size < 0) return false;
     Proposal proposal;
-    proposal.type = UpperText(words[1])[0];
-    proposal.from = UpperText(words[2]);
-    proposal.atBbs = UpperText(words[3]);
-    proposal.to = UpperText(words[4]);
+    proposal.type = UpperCopy(words[1])[0];
+    proposal.from = UpperCopy(words[2]);
+    proposal.atBbs = UpperCopy(words[3]);
+    proposal.to = UpperCopy(words[4]);
     proposal.bid = words[5];
     proposals_.push_back(std::move(proposal));
     return true;
@@ -86,7 +86,7 @@ bool SimBbs::TakeProposal(std::string_view line) {
 void SimBbs::ProposalLine(std::string_view line) {
     const auto words = SplitWords(line);
     if (words.empty()) return;
-    if (SameText(words[0], CMD_PROPOSE) || SameText(words[0], CMD_PROPOSE_BIN)) {
+    if (SameIgnoringCase(words[0], CMD_PROPOSE) || SameIgnoringCase(words[0], CMD_PROPOSE_BIN)) {
         if (proposals_.size() == PROPOSALS_MAX || !TakeProposal(line)) {
             Send(PROTOCOL_ERROR_TEXT);
             CloseLink();
@@ -95,7 +95,7 @@ void SimBbs::ProposalLine(std::string_view line) {
         proposalText_.append(line).push_back(LINE_END);
         return;
     }
-    if (SameText(words[0], CMD_PROPOSALS_END)) {
+    if (SameIgnoringCase(words[0], CMD_PROPOSALS_END)) {
         AnswerProposals(line);
         return;
     }
@@ -123,7 +123,7 @@ void SimBbs::AnswerProposals(std::string_view line) {
         Proposal& proposal = proposals_[i];
         const bool twice = std::any_of(
             proposals_.begin(), proposals_.begin() + i, [&proposal](const Proposal& earlier) {
-                return earlier.accepted && SameText(earlier.bid, proposal.bid);
+                return earlier.accepted && SameIgnoringCase(earlier.bid, proposal.bid);
             });
         proposal.accepted = !twice && !mailbox_.HasBid(proposal.bid);
         answers += proposal.accepted ? FS_ACCEPT : FS_REFUSE;

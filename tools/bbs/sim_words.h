@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/string_helpers.h"
+
 namespace qim::simbbs {
 
 // Words separated by blanks; empty words do not exist.
@@ -15,13 +17,6 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 
 // The text without blanks at either end (list columns keep trailing ones).
 std::string_view TrimBlanks(std::string_view text);
-
-// ASCII letters compared without regard to case.
-bool SameText(std::string_view a, std::string_view b);
-std::string UpperText(std::string_view text);
-
-// The call without its SSID ("QQ9ZZZ-3" gives "QQ9ZZZ").
-std::string_view BaseCall(std::string_view call);
 
 // A call as AX.25 carries it: 1 to 6 letters and digits, optionally "-" and an SSID 0-15.
 bool IsValidCall(std::string_view call);
