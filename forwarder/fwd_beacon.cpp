@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::size_t kBeaconPiece = 255;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // A piece as a C text (cut at a NUL) with every CR LF made a lone CR.
 std::string BeaconText(const char* piece, std::size_t length) {
     std::string text;
@@ -41,8 +37,7 @@ void FWDWIN::CmBeaconTx() {
     // now and the next a period later, never a burst to catch up.
     if (NextBeacon <= now) NextBeacon = now + BeaconEvery;
 
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(platform::MapPath(BeaconFile).c_str(), "rb"));
+    platform::DosFile file = platform::OpenDosFile(BeaconFile, "rb");
     if (!file) return;
     char piece[kBeaconPiece];
     for (;;) {

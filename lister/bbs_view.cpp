@@ -10,14 +10,7 @@
 namespace qim {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenFile(std::string_view dosPath, const char* mode) {
-    return File(std::fopen(platform::MapPath(dosPath).c_str(), mode));
-}
+using File = platform::DosFile;
 
 }  // namespace
 
@@ -41,8 +34,8 @@ bool BbsView::Setup() {
 
 bool BbsView::FilterLevel(const std::string& outputPath, const std::string& inputPath,
                           const FOLDERREC& criteria) const {
-    File output = OpenFile(outputPath, "wb");
-    File input = OpenFile(inputPath, "rb");
+    File output = platform::OpenDosFile(outputPath, "wb");
+    File input = platform::OpenDosFile(inputPath, "rb");
     if (!output || !input) return false;
     if (!FilterIndex(output.get(), input.get(), criteria, clock_.LocalNow())) return false;
     return std::fclose(output.release()) == 0;
@@ -86,7 +79,7 @@ SearchStart BbsView::SearchCriteria(const std::vector<int>& selectedRows) const 
 }
 
 SearchResult BbsView::Search(const FOLDERREC& criteria) {
-    File index = OpenFile(list_.IndexPath(), "rb");
+    File index = platform::OpenDosFile(list_.IndexPath(), "rb");
     if (!index) {
         dialogs_.ShowMessage(lister_text::kSearchFileError, lister_text::kCaptionSearch,
                              BoxIcon::Information);
@@ -94,7 +87,7 @@ SearchResult BbsView::Search(const FOLDERREC& criteria) {
     }
     FOLDERREC searched = criteria;
     searched.Date.clear();
-    File output = OpenFile(SEARCH_RESULT_PATH, "wb");
+    File output = platform::OpenDosFile(SEARCH_RESULT_PATH, "wb");
     const bool written = output &&
                          FilterIndex(output.get(), index.get(), searched, clock_.LocalNow()) &&
                          std::fclose(output.release()) == 0;

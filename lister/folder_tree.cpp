@@ -12,17 +12,10 @@
 namespace qim {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenFile(std::string_view dosPath, const char* mode) {
-    return File(std::fopen(platform::MapPath(dosPath).c_str(), mode));
-}
+using File = platform::DosFile;
 
 bool HasWholeRecord(std::string_view dosPath) {
-    File file = OpenFile(dosPath, "rb");
+    File file = platform::OpenDosFile(dosPath, "rb");
     if (!file) return false;
     std::array<std::uint8_t, FOLDERREC_SIZE> bytes{};
     return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
@@ -56,7 +49,7 @@ bool FolderTree::Setup(std::string_view stationCall) {
 
 bool FolderTree::LoadFolders() {
     folders_.clear();
-    File file = OpenFile(path_, "rb");
+    File file = platform::OpenDosFile(path_, "rb");
     if (!file) return false;
     std::array<std::uint8_t, FOLDERREC_SIZE> bytes{};
     while (std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size())
@@ -72,7 +65,7 @@ bool FolderTree::SaveFolders() const {
 }
 
 bool FolderTree::WriteFolders(const std::vector<FOLDERREC>& folders) const {
-    File file = OpenFile(path_, "wb");
+    File file = platform::OpenDosFile(path_, "wb");
     if (!file) return false;
     std::array<std::uint8_t, FOLDERREC_SIZE> bytes{};
     for (const FOLDERREC& folder : folders) {

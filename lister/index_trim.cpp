@@ -13,12 +13,8 @@
 namespace qim {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool WriteTrimmed(std::string_view path, std::int32_t header, const std::vector<INDEXREC>& kept) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(platform::MapPath(path).c_str(), "wb"));
+    platform::DosFile file = platform::OpenDosFile(path, "wb");
     if (!file) return false;
     std::array<std::uint8_t, INDEX_HEADER_SIZE> head{};
     StoreLe32(head, 0, header);

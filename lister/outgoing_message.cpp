@@ -21,14 +21,7 @@
 namespace qim {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenFile(std::string_view dosPath, const char* mode) {
-    return File(std::fopen(platform::MapPath(dosPath).c_str(), mode));
-}
+using File = platform::DosFile;
 
 // Copies the rest of `input` in pieces of `piece` bytes.
 bool CopyStream(std::FILE* output, std::FILE* input, std::size_t piece) {
@@ -75,7 +68,7 @@ bool WritePlainText(std::string_view textPath, const OUTHEADER& header,
                     const PrepareContext& context) {
     PrepareProgress& progress = context.progress;
     progress.SetStep(lister_text::kStepPutHeader);
-    File plain = OpenFile(PREPARE_TEXT_PATH, "wb");
+    File plain = platform::OpenDosFile(PREPARE_TEXT_PATH, "wb");
     if (!plain) return false;
     const std::string mid =
         MidLine(FieldText(header.From), header.Number, context.clock.LocalNow());
@@ -86,7 +79,7 @@ bool WritePlainText(std::string_view textPath, const OUTHEADER& header,
 
     progress.SetStep(lister_text::kStepPutText);
     progress.SetPosition(15);
-    File text = OpenFile(textPath, "rb");
+    File text = platform::OpenDosFile(textPath, "rb");
     if (!text || !CopyStream(plain.get(), text.get(), 9999)) return false;
     progress.SetPosition(20);
 
@@ -117,7 +110,7 @@ bool BuildOutFile(OUTHEADER& header, const PrepareContext& context) {
     header.Length = static_cast<std::int32_t>(stream.size());
     std::array<std::uint8_t, OUTHEADER_SIZE> head{};
     SerializeOutHeader(header, head);
-    File out = OpenFile(OutFilePath(header.Number), "wb");
+    File out = platform::OpenDosFile(OutFilePath(header.Number), "wb");
     if (!out) return false;
     progress.SetPosition(80);
     if (std::fwrite(head.data(), 1, head.size(), out.get()) != head.size() ||
@@ -137,7 +130,7 @@ std::string CompressedTmpPath(std::int32_t number) {
 }
 
 bool AppendHeaderFile(std::FILE* output, const Settings& settings, Key key) {
-    File input = OpenFile(settings.Text(key), "rb");
+    File input = platform::OpenDosFile(settings.Text(key), "rb");
     if (!input) return true;
     return CopyStream(output, input.get(), 490);
 }

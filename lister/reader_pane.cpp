@@ -6,21 +6,12 @@
 #include "platform/dos_path.h"
 
 namespace qim {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 std::string MessageFilePath(std::int32_t number) {
     return "bbs\\" + std::to_string(number) + ".msg";
 }
 
 std::optional<int> RoutingLinesToSkip(std::string_view messagePath) {
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(platform::MapPath(messagePath).c_str(), "rb"));
+    platform::DosFile file = platform::OpenDosFile(messagePath, "rb");
     if (!file) return std::nullopt;
     int count = 0;
     char piece[100];

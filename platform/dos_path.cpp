@@ -209,6 +209,10 @@ bool MakeDirectory(std::string_view dosPath) {
     return IsDirectory(mapped);
 }
 
+DosFile OpenDosFile(std::string_view dosPath, const char* mode) {
+    return DosFile(std::fopen(MapPath(dosPath).c_str(), mode));
+}
+
 bool FileExists(std::string_view dosPath) {
     return Exists(MapPath(dosPath));
 }

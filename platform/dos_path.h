@@ -1,6 +1,8 @@
 // DOS paths on a case-sensitive file system: every spelling of a name maps to one file.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,14 @@ std::string MapPath(std::string_view dosPath);
 // regard to case, as mapped paths. Sorted by the number a name starts with (names
 // without one last), then by name, so that "3.out" comes before "12.OUT".
 std::vector<std::string> FindFiles(std::string_view dosPattern);
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using DosFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens the file a DOS path names, as fopen does; empty when it cannot be opened.
+DosFile OpenDosFile(std::string_view dosPath, const char* mode);
 
 // Creates the folder (and its parents) when missing; true when it exists afterwards.
 bool MakeDirectory(std::string_view dosPath);

@@ -20,10 +20,7 @@ constexpr std::string_view KEY_TITLE = "TITLE";
 constexpr std::string_view KEY_BID = "BID";
 constexpr std::string_view KEY_SEPARATOR = ": ";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = platform::DosFile;
 
 std::string CleanField(std::string_view text) {
     std::string clean(text);
