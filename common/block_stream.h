@@ -57,6 +57,20 @@ struct BlockFeedResult {
     BlockStreamStatus status = BlockStreamStatus::InProgress;
 };
 
+// Gathers a whole stream in memory: its title, its data bytes, and whether the checksum
+// agreed.
+struct BlockStreamCollector : BlockStreamSink {
+    void OnHeader(std::string_view t, std::string_view) override { title = t; }
+    void OnData(std::span<const std::uint8_t> bytes) override {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    void OnEnd(std::uint8_t, bool ok) override { checksumOk = ok; }
+
+    std::string title;
+    std::vector<std::uint8_t> data;
+    bool checksumOk = false;
+};
+
 // Reads one stream from chunks split anywhere, each byte once. Once it is complete or
 // malformed it takes no more bytes until Reset.
 class BlockStreamParser {

@@ -273,18 +273,11 @@ TEST(ForwardSessionE2eTest, AMessageThePreparationWroteReachesTheBbsUnchanged) {
     // The text the BBS must end up with: the expanded data of the outgoing file.
     const std::string out = test::ReadWholeFile(OutFilePath(header.Number));
     ASSERT_GT(out.size(), OUTHEADER_SIZE);
-    std::vector<std::uint8_t> code;
     BlockStreamParser parser;
-    struct Collect : BlockStreamSink {
-        std::vector<std::uint8_t>& data;
-        explicit Collect(std::vector<std::uint8_t>& d) : data(d) {}
-        void OnHeader(std::string_view, std::string_view) override {}
-        void OnData(std::span<const std::uint8_t> bytes) override {
-            data.insert(data.end(), bytes.begin(), bytes.end());
-        }
-        void OnEnd(std::uint8_t, bool ok) override { EXPECT_TRUE(ok); }
-    } sink(code);
-    parser.Feed(test::AsBytes(out.substr(OUTHEADER_SIZE)), sink);
+    BlockStreamCollector stream;
+    parser.Feed(test::AsBytes(out.substr(OUTHEADER_SIZE)), stream);
+    ASSERT_TRUE(stream.checksumOk);
+    const std::vector<std::uint8_t>& code = stream.data;
     std::vector<std::uint8_t> text;
     ASSERT_EQ(LzhExpand(code, text), LzhResult::Ok);
 

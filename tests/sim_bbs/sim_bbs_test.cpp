@@ -19,16 +19,7 @@ const std::string GREETING = "[QQBBS-1.00-BFHM$]\rHello QQ9ZZZ-2, this is QQ9BBS
 const std::string PROMPT = "QQ9BBS>\r";
 
 // What a station makes of a block stream it received.
-struct ReceivedStream : BlockStreamSink {
-    void OnHeader(std::string_view t, std::string_view) override { title = t; }
-    void OnData(std::span<const std::uint8_t> bytes) override {
-        data.insert(data.end(), bytes.begin(), bytes.end());
-    }
-    void OnEnd(std::uint8_t, bool ok) override { checksumOk = ok; }
-
-    std::string title;
-    std::vector<std::uint8_t> data;
-    bool checksumOk = false;
+struct ReceivedStream : BlockStreamCollector {
     BlockStreamStatus status = BlockStreamStatus::InProgress;
     std::size_t trailing = 0;  // bytes behind the stream
 };

@@ -131,16 +131,7 @@ class SimBbs {
     };
 
     // Gathers one received block stream.
-    struct StreamSink : BlockStreamSink {
-        void OnHeader(std::string_view t, std::string_view) override { title = t; }
-        void OnData(std::span<const std::uint8_t> bytes) override {
-            data.insert(data.end(), bytes.begin(), bytes.end());
-        }
-        void OnEnd(std::uint8_t, bool ok) override { checksumOk = ok; }
-        std::string title;
-        std::vector<std::uint8_t> data;
-        bool checksumOk = false;
-    };
+    using StreamSink = BlockStreamCollector;
 
     std::int64_t ReadyMs() const;
     void Send(std::string_view text, bool prompt = false);
