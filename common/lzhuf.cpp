@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/record_bytes.h"
 #include "platform/dos_path.h"
 
 namespace qim {
@@ -395,11 +396,6 @@ int LzhReadOffset(BitReader& bits) {
     return (high << 6) | (b & 0x3F);
 }
 
-std::uint32_t ReadLength(std::span<const std::uint8_t> code) {
-    return static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
-           static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
-}
-
 bool ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& data) {
     std::array<std::uint8_t, 65536> chunk;
     for (;;) {
@@ -415,8 +411,8 @@ std::vector<std::uint8_t> LzhCompress(std::span<const std::uint8_t> source) {
     std::vector<std::uint8_t> out;
     out.reserve(kLengthBytes + source.size() / 2 + 16);
     const auto length = static_cast<std::uint32_t>(source.size());
-    for (int i = 0; i < kLengthBytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    out.resize(std::size_t{kLengthBytes});
+    StoreLe32(out, 0, static_cast<std::int32_t>(length));
     if (source.empty()) return out;
     auto compressor = std::make_unique<LzhCompressor>();
     compressor->Run(source, out);
@@ -426,7 +422,7 @@ std::vector<std::uint8_t> LzhCompress(std::span<const std::uint8_t> source) {
 LzhResult LzhExpand(std::span<const std::uint8_t> code, std::vector<std::uint8_t>& out) {
     out.clear();
     if (code.size() < kLengthBytes) return LzhResult::ReadFailed;
-    const std::uint32_t length = ReadLength(code);
+    const auto length = static_cast<std::uint32_t>(LoadLe32(code, 0));
     if (length == 0) return LzhResult::Ok;
 
     // The densest code is a 1-bit symbol and a 9-bit distance for 60 bytes: 48 bytes per
@@ -469,11 +465,9 @@ LzhResult LzhExpand(std::span<const std::uint8_t> code, std::vector<std::uint8_t
 LzhResult LzhConvertFile(std::string_view sourcePath, std::string_view destinationPath, int mode) {
     std::vector<std::uint8_t> input;
     {
-        std::FILE* source = std::fopen(platform::MapPath(sourcePath).c_str(), "rb");
-        if (source == nullptr) return LzhResult::SourceNotOpened;
-        const bool read = ReadWholeFile(source, input);
-        std::fclose(source);
-        if (!read) return LzhResult::ReadFailed;
+        const platform::DosFile source = platform::OpenDosFile(sourcePath, "rb");
+        if (!source) return LzhResult::SourceNotOpened;
+        if (!ReadWholeFile(source.get(), input)) return LzhResult::ReadFailed;
     }
 
     std::vector<std::uint8_t> output;
@@ -486,11 +480,12 @@ LzhResult LzhConvertFile(std::string_view sourcePath, std::string_view destinati
         result = LzhExpand(input, output);
     }
 
-    std::FILE* destination = std::fopen(platform::MapPath(destinationPath).c_str(), "wb");
-    if (destination == nullptr) return LzhResult::DestinationNotCreated;
+    platform::DosFile destination = platform::OpenDosFile(destinationPath, "wb");
+    if (!destination) return LzhResult::DestinationNotCreated;
     bool written = output.empty() ||
-                   std::fwrite(output.data(), 1, output.size(), destination) == output.size();
-    written = std::fclose(destination) == 0 && written;
+                   std::fwrite(output.data(), 1, output.size(), destination.get()) == output.size();
+    // Closed by hand: a failed flush is a failed write.
+    written = std::fclose(destination.release()) == 0 && written;
     if (!written) return LzhResult::WriteFailed;
     return result;
 }

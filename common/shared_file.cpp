@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace qim {
@@ -65,8 +66,7 @@ bool SharedFile::Open(std::string_view dosPath) {
     if (fd_ < 0 && (errno == EACCES || errno == EROFS))
         fd_ = ::open(mapped.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!platform::IsRegularFile(fd_)) {
         Close();
         return false;
     }

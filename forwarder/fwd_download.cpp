@@ -16,10 +16,6 @@
 namespace qim {
 namespace {
 
-bool Contains(std::string_view data, std::string_view text) {
-    return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
-}
-
 std::span<const std::uint8_t> Bytes(std::string_view data) {
     return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
 }
@@ -27,7 +23,7 @@ std::span<const std::uint8_t> Bytes(std::string_view data) {
 }  // namespace
 
 bool CheckReceivedSum(std::string_view dosPath, std::uint8_t checksum) {
-    FileHandle file(std::fopen(platform::MapPath(dosPath).c_str(), "rb"));
+    platform::DosFile file = platform::OpenDosFile(dosPath, "rb");
     if (!file) return false;
     unsigned sum = checksum;
     std::vector<std::uint8_t> buffer(4096);
@@ -45,7 +41,7 @@ bool ExpandMessageFile(std::string_view sourceDosPath, std::string_view destinat
 
 bool HasHtmlLine(std::string_view dosPath) {
     constexpr int kPieceMax = 99;
-    FileHandle file(std::fopen(platform::MapPath(dosPath).c_str(), "rb"));
+    platform::DosFile file = platform::OpenDosFile(dosPath, "rb");
     if (!file) return false;
     std::string piece;
     while (ReadTextLine(piece, kPieceMax, file.get()) != 0) {
@@ -105,7 +101,7 @@ void FwdSession::StepNextRead() {
     INDEXREC record = get->record;
     ReadNumber = record.Number;
     RecordPos = get->offset;
-    TransferFile.reset(std::fopen(platform::MapPath(ReceivedTmpPath(ReadNumber)).c_str(), "wb"));
+    TransferFile = platform::OpenDosFile(ReceivedTmpPath(ReadNumber), "wb");
     // Without a file to take it, the message is not asked for.
     record.Status = TransferFile ? MSG_STATUS_PENDING : MSG_STATUS_ERROR;
     if (index.WriteAt(RecordPos, record)) changed.push_back(record.Number);
@@ -150,7 +146,7 @@ std::optional<INDEXREC> FwdSession::RewriteReadRecord(char status, const std::st
 
 void FwdSession::StepWaitMsgHeader(std::string_view data) {
     BlockParser.Reset();
-    if (Contains(data, text::kNoSuchMessage)) {
+    if (PeerTextContains(data, text::kNoSuchMessage)) {
         TransferFile.reset();
         platform::RemoveFile(ReceivedTmpPath(ReadNumber));
         RewriteReadRecord(MSG_STATUS_ERROR);

@@ -21,8 +21,6 @@ bool IsCallChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
 }
 
-using FileHandle = platform::DosFile;
-
 struct Word {
     std::size_t begin;
     std::size_t end;
@@ -150,7 +148,7 @@ bool HeaderList::CaptureBbsList(std::string_view text, ListSession session, Head
     if (session.State != FWD_STATE_IDLE) return false;
     session.NextSync = session.Now + kListSyncEveryS;
     {
-        FileHandle file(std::fopen(platform::MapPath(BBS_NEW_PATH).c_str(), "wb"));
+        platform::DosFile file = platform::OpenDosFile(BBS_NEW_PATH, "wb");
         if (!file) return false;
         const std::string_view body = text.substr(0, text.find('\0'));
         const bool written = std::fwrite(body.data(), 1, body.size(), file.get()) == body.size() &&
@@ -185,7 +183,7 @@ bool HeaderList::CaptureBbsList(std::string_view text, ListSession session, Head
 
 ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
     ListParse parse;
-    FileHandle file(std::fopen(platform::MapPath(BBS_NEW_PATH).c_str(), "rb"));
+    platform::DosFile file = platform::OpenDosFile(BBS_NEW_PATH, "rb");
     IndexFile index;
     if (!file || !index.Open(RCV_INDEX_PATH)) {
         host.ShowMessage(text::kListFileErrorText, text::kListFileErrorCaption, BoxIcon::Stop);

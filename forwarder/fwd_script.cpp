@@ -94,7 +94,7 @@ std::string ScriptChallengeAnswer(std::string_view password, std::string_view da
 bool ScriptState::Open(std::string_view dosPath) {
     Close();
     ScriptWait = SCRIPT_READY;
-    ScriptFile.reset(std::fopen(platform::MapPath(dosPath).c_str(), "rb"));
+    ScriptFile = platform::OpenDosFile(dosPath, "rb");
     return ScriptFile != nullptr;
 }
 

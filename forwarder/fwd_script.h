@@ -14,10 +14,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/dos_path.h"
 
 namespace qim {
 
@@ -66,16 +66,11 @@ struct ScriptSession {
     std::int64_t Now = 0;
 };
 
-struct ScriptFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using ScriptFileHandle = std::unique_ptr<std::FILE, ScriptFileCloser>;
-
 // The interpreter's state, held by the session between chunks: the open script at its
 // read position and what it waits for.
 class ScriptState {
   public:
-    ScriptFileHandle ScriptFile;  // none when no script runs
+    platform::DosFile ScriptFile;  // none when no script runs
     int ScriptWait = SCRIPT_READY;
     std::string ScriptText;    // the WAITFOR text, the password or the go-on text
     std::string ScriptGiveUp;  // the DISCCONTINUE give-up text

@@ -41,6 +41,10 @@ class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
     FwdSession& session_;
 };
 
+bool PeerTextContains(std::string_view data, std::string_view text) {
+    return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
+}
+
 std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge) {
     constexpr std::size_t kAnswerMax = 5;
     const std::string_view text = challenge.substr(0, challenge.find('\0'));
@@ -289,8 +293,7 @@ void FwdSession::HandleData(std::string_view data) {
             if (IsPrompt(data)) Step = FWD_STEP_READS_DONE;
             break;
         case FWD_STEP_SEND_BODY:
-            if (data.substr(0, data.find('\0')).find(text::kBbsFailure) != std::string_view::npos)
-                SendFailure();
+            if (PeerTextContains(data, text::kBbsFailure)) SendFailure();
             break;
         case FWD_STEP_WAIT_FS:
             StepWaitFs(data);

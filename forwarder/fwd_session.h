@@ -25,6 +25,7 @@
 #include "forwarder/fwd_script.h"
 #include "forwarder/fwd_steps.h"
 #include "forwarder/fwdwin.h"
+#include "platform/dos_path.h"
 #include "platform/message_bus.h"
 
 namespace qim {
@@ -62,15 +63,13 @@ class MailIndicator {
     virtual void SetMailIndicator(int image) = 0;
 };
 
-struct FileHandleCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileHandleCloser>;
-
 // The answer to the BBS's sysop challenge: the first word is passed over; every further
 // word whose decimal value n lies in 1 .. the password's length picks the password's n-th
 // character; at most five are taken. The characters found and CR.
 std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge);
+
+// True when the peer's data holds `text` before the NUL that ends it.
+bool PeerTextContains(std::string_view data, std::string_view text);
 
 // True when the file opens and its bytes plus `checksum` add up to 0 modulo 256.
 bool CheckReceivedSum(std::string_view dosPath, std::uint8_t checksum);
@@ -123,7 +122,7 @@ class FwdSession : public FWDWIN {
     // Offset of the index record being worked on; -1 while there is none.
     std::int64_t RecordPos = -1;
     // The .TMP being written, or the outgoing file being sent.
-    FileHandle TransferFile;
+    platform::DosFile TransferFile;
     // The running script: its file, what it waits for and ScriptNext.
     ScriptState Script;
     HeaderList List;

@@ -15,10 +15,6 @@
 namespace qim {
 namespace {
 
-bool Contains(std::string_view data, std::string_view text) {
-    return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
-}
-
 std::string_view FileName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -40,7 +36,7 @@ void FwdSession::StepNextSend() {
 
 bool FwdSession::ProposeFile(const std::string& dosPath) {
     OutPath = dosPath;
-    TransferFile.reset(std::fopen(platform::MapPath(OutPath).c_str(), "rb"));
+    TransferFile = platform::OpenDosFile(OutPath, "rb");
     std::array<std::uint8_t, OUTHEADER_SIZE> header{};
     if (!TransferFile ||
         std::fread(header.data(), 1, header.size(), TransferFile.get()) != header.size()) {
@@ -124,7 +120,7 @@ void FwdSession::StepSendBody() {
 }
 
 void FwdSession::StepWaitFs(std::string_view data) {
-    if (Contains(data, text::kProposalAccepted)) {
+    if (PeerTextContains(data, text::kProposalAccepted)) {
         Step = FWD_STEP_SEND_BODY;
         SetStatus(text::kStatusSendMessage);
         return;
@@ -134,13 +130,13 @@ void FwdSession::StepWaitFs(std::string_view data) {
 }
 
 void FwdSession::StepWaitFf(std::string_view data) {
-    if (Contains(data, text::kForwardFinished)) {
+    if (PeerTextContains(data, text::kForwardFinished)) {
         MarkOutForwarded(OutPath);
         SetStatus(text::kStatusSentMsg);
         RewriteSendRecord(MSG_STATUS_SENT);
         RecordPos = -1;
         Step = FWD_STEP_NEXT_SEND;
-    } else if (Contains(data, text::kBbsFailure)) {
+    } else if (PeerTextContains(data, text::kBbsFailure)) {
         SendFailure();
     }
 }

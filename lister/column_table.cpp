@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "common/record_bytes.h"
+#include "common/string_helpers.h"
 #include "lister/date_texts.h"
 #include "lister/field_view.h"
 
@@ -30,10 +30,6 @@ constexpr std::array<ColumnId, kColumnCount> kHeaderWriteOrder = {
 
 int Sign(long long value) {
     return value > 0 ? 1 : (value < 0 ? -1 : 0);
-}
-
-unsigned char Fold(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
 bool IsPermutationWithMsgFirst(const std::array<int, kColumnCount>& position) {
@@ -71,8 +67,8 @@ const ColumnInfo& Column(ColumnId id) {
 int CompareListText(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char fa = Fold(static_cast<unsigned char>(a[i]));
-        const unsigned char fb = Fold(static_cast<unsigned char>(b[i]));
+        const auto fa = static_cast<unsigned char>(UpperAscii(a[i]));
+        const auto fb = static_cast<unsigned char>(UpperAscii(b[i]));
         if (fa != fb) return fa < fb ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;

@@ -14,13 +14,6 @@ namespace {
 
 using File = platform::DosFile;
 
-bool HasWholeRecord(std::string_view dosPath) {
-    File file = platform::OpenDosFile(dosPath, "rb");
-    if (!file) return false;
-    std::array<std::uint8_t, FOLDERREC_SIZE> bytes{};
-    return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-}
-
 FOLDERREC BlankRoot() {
     FOLDERREC root;
     root.Parent = -1;
@@ -42,9 +35,9 @@ std::string_view FolderRefusalText(FolderChange change) {
 }
 
 bool FolderTree::Setup(std::string_view stationCall) {
+    if (LoadFolders() && !folders_.empty()) return true;
     // A file without one whole record would leave the tree without its root.
-    if (!HasWholeRecord(path_) && !WriteFolders(DefaultFolders(stationCall))) return false;
-    return LoadFolders();
+    return WriteFolders(DefaultFolders(stationCall)) && LoadFolders();
 }
 
 bool FolderTree::LoadFolders() {

@@ -13,6 +13,7 @@
 #include "common/msg_counter.h"
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
+#include "common/string_helpers.h"
 #include "lister/date_texts.h"
 #include "lister/lister_texts.h"
 #include "platform/codepage.h"
@@ -37,7 +38,7 @@ template <std::size_t N>
 void UpperCaseField(std::array<char, N>& field) {
     for (char& c : field) {
         if (c == '\0') break;
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = UpperAscii(c);
     }
 }
 

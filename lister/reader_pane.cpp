@@ -19,18 +19,4 @@ std::optional<int> RoutingLinesToSkip(std::string_view messagePath) {
     return count;
 }
 
-ReaderFont ReadReaderFont(const Settings& settings) {
-    ReaderFont font;
-    font.height = settings.Number(Key::FReaderHeight);
-    font.width = settings.Number(Key::FReaderWidth);
-    font.charSet = settings.Number(Key::FReaderSet);
-    font.name = settings.Text(Key::FReaderName);
-    font.underline = settings.Number(Key::FReaderUnderline) != 0;
-    font.strikeOut = settings.Number(Key::FReaderStrikeOut) != 0;
-    font.italic = settings.Number(Key::FReaderItalic) != 0;
-    font.weight = settings.Number(Key::FReaderBold);
-    font.escapement = settings.Number(Key::FReaderEscapement);
-    return font;
-}
-
 }  // namespace qim

@@ -60,7 +60,7 @@ void TConverterWindow::ProcessCommandLine() {
             token = tokens[++at];
             withValue(std::string(token));
         };
-        if (EqualsNoCase(token, "-S")) {
+        if (SameIgnoringCase(token, "-S")) {
             takeValue(
                 [&](const std::string& v) {
                     block =
@@ -68,7 +68,7 @@ void TConverterWindow::ProcessCommandLine() {
                 },
                 [&] { block = kMaxBlock; });
         }
-        if (!scanEnds && EqualsNoCase(token, "-SP")) {
+        if (!scanEnds && SameIgnoringCase(token, "-SP")) {
             takeValue(
                 [&](const std::string& v) {
                     block = static_cast<std::int32_t>(static_cast<std::int64_t>(ParseDecimal(v)) +
@@ -76,40 +76,40 @@ void TConverterWindow::ProcessCommandLine() {
                 },
                 [&] { block = 0; });
         }
-        if (!scanEnds && EqualsNoCase(token, "-SB")) {
+        if (!scanEnds && SameIgnoringCase(token, "-SB")) {
             takeValue([&](const std::string& v) { block = (ParseDecimal(v) / 71 - 2) * 62; },
                       [] {});
         }
-        if (!scanEnds && EqualsNoCase(token, "-R")) {
+        if (!scanEnds && SameIgnoringCase(token, "-R")) {
             takeValue(
                 [&](const std::string& v) {
                     partNumber = static_cast<std::int16_t>(ParseDecimal(v));
                 },
                 [] {});
         }
-        if (!scanEnds && EqualsNoCase(token, "-TB")) {
+        if (!scanEnds && SameIgnoringCase(token, "-TB")) {
             takeValue([&](const std::string& v) { topBottom = v; }, [] {});
         }
-        if (!scanEnds && EqualsNoCase(token, "-T")) {
+        if (!scanEnds && SameIgnoringCase(token, "-T")) {
             takeValue([&](const std::string& v) { EndLine = v; }, [] {});
         }
         if (scanEnds) break;
-        if (EqualsNoCase(token, "-#")) WriteFileList = 1;
-        if (EqualsNoCase(token, "-C")) fromParts = true;
-        if (EqualsNoCase(token, "-K")) KillObsolete = 1;
-        if (EqualsNoCase(token, "-F")) Force = 1;
-        if (EqualsNoCase(token, "-J")) join = true;
-        if (EqualsNoCase(token, "-P")) Eol.assign(1, '\r');
-        if (EqualsNoCase(token, "-X")) extract = true;
-        if (EqualsNoCase(token, "-VMAJOR")) {
+        if (SameIgnoringCase(token, "-#")) WriteFileList = 1;
+        if (SameIgnoringCase(token, "-C")) fromParts = true;
+        if (SameIgnoringCase(token, "-K")) KillObsolete = 1;
+        if (SameIgnoringCase(token, "-F")) Force = 1;
+        if (SameIgnoringCase(token, "-J")) join = true;
+        if (SameIgnoringCase(token, "-P")) Eol.assign(1, '\r');
+        if (SameIgnoringCase(token, "-X")) extract = true;
+        if (SameIgnoringCase(token, "-VMAJOR")) {
             Status = CNV_VERSION_MAJOR;
             return;
         }
-        if (EqualsNoCase(token, "-VMINOR")) {
+        if (SameIgnoringCase(token, "-VMINOR")) {
             Status = CNV_VERSION_MINOR;
             return;
         }
-        if (EqualsNoCase(token, "-Y")) AssumeYes = 1;
+        if (SameIgnoringCase(token, "-Y")) AssumeYes = 1;
     }
 
     if (!first) {
@@ -133,7 +133,7 @@ void TConverterWindow::ProcessCommandLine() {
     const std::string& ext = parts.ext;
     const bool hasDot = !ext.empty();
     auto extIs = [&](std::string_view prefix) {
-        return ext.size() >= 4 && StartsWithNoCase(ext, prefix);
+        return ext.size() >= 4 && StartsIgnoringCase(ext, prefix);
     };
     const bool correctionExt =
         extIs(".cor") || (ext.size() >= 4 && (ext[1] == 'c' || ext[1] == 'C') &&

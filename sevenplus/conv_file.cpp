@@ -41,25 +41,6 @@ std::string ToLower(std::string_view text) {
     return out;
 }
 
-std::string ToUpper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ToLower(a) == ToLower(b);
-}
-
 void CleanFileName(std::string& name) {
     static constexpr char kDropped[] = " <>=,;:*?&[]()/.\\\"~+@";
     std::string out;

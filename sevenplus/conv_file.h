@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/string_helpers.h"
+
 namespace qim {
 
 // printf into a string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A-Z only. Upper case and case-blind matching: UpperCopy, SameIgnoringCase and
+// StartsIgnoringCase of common/string_helpers.h.
 std::string ToLower(std::string_view text);
-std::string ToUpper(std::string_view text);
-bool StartsWith(std::string_view text, std::string_view prefix);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Lower case (A-Z only), then bit 7 cleared, then blanks, punctuation and NUL dropped.
 void CleanFileName(std::string& name);

@@ -21,10 +21,10 @@ int TConverterWindow::CrcReportFile(std::string_view path, std::string_view star
     bool inside = false;
     bool complete = false;
     while (ReadLine(line, kLineMax, file)) {
-        if (!inside && StartsWith(line, start)) inside = true;
+        if (!inside && line.starts_with(start)) inside = true;
         if (!inside) continue;
         crc = Crc(line, crc);
-        if (StartsWith(line, end)) {
+        if (line.starts_with(end)) {
             complete = true;
             break;
         }
@@ -41,7 +41,7 @@ int TConverterWindow::CrcReportFile(std::string_view path, std::string_view star
     }
     const bool haveNext = ReadLine(line, kLineMax, file);
     file.Close();
-    if (!haveNext || !StartsWith(line, "CRC ")) {
+    if (!haveNext || !line.starts_with("CRC ")) {
         ShowStatus(texts::kCorruptedFile);
         return CNV_NO_CRC_LINE;
     }
@@ -58,7 +58,7 @@ TConverterWindow::HeadRead TConverterWindow::ReadCorrectionHead(ConvStream& in,
     std::string line;
     bool started = false;
     while (ReadLine(line, kLineMax, in)) {
-        if (StartsWith(line, startText)) {
+        if (line.starts_with(startText)) {
             started = true;
             break;
         }
@@ -93,7 +93,7 @@ TConverterWindow::HeadRead TConverterWindow::ReadCorrectionHead(ConvStream& in,
     const std::int64_t resume = in.Tell();
     in.SeekFromEnd(72);
     while (ReadLine(line, kLineMax, in)) {
-        if (!StartsWith(line, " stop_7+.")) continue;
+        if (!line.starts_with(" stop_7+.")) continue;
         if (line.find('[') != std::string::npos && !FooterStamp(line, head.stamp, nullptr))
             head.stamp = 0;
         break;
@@ -113,7 +113,7 @@ bool TConverterWindow::ApplyCorrectionLines(ConvStream& in, ConvStream& meta, ME
     while (ReadLine(line, kLineMax, in)) {
         unsigned lineNumber = 0;
         if (fromCorrectionFile) {
-            if (StartsWith(line, " P")) {
+            if (line.starts_with(" P")) {
                 part = ParseHex(std::string_view(line).substr(2));
                 if (part == 0) break;
                 if (!ReadLine(line, kLineMax, in)) break;
@@ -169,7 +169,7 @@ int TConverterWindow::Correct(std::string_view path, int fromCorrectionFile) {
     Name = Name.substr(0, 8);
     Ext = Ext.substr(0, 3);
     const std::string prefix = Drive + Dir;
-    const bool firstIsCor = EqualsNoCase(Ext, "cor");
+    const bool firstIsCor = SameIgnoringCase(Ext, "cor");
     ToConsole(texts::kCorrecting);
 
     const std::size_t bufferSize = static_cast<std::size_t>(BufSize);
@@ -229,7 +229,7 @@ int TConverterWindow::Correct(std::string_view path, int fromCorrectionFile) {
             }
             indexRead = true;
         }
-        if (!EqualsNoCase(head.name, index.Name) ||
+        if (!SameIgnoringCase(head.name, index.Name) ||
             (head.length != 0 && head.length != static_cast<long>(index.Length))) {
             ToConsole(Format(texts::kDoNotRelateFmt, Name.c_str(), Ext.c_str(), metaName.c_str()));
             continue;

@@ -53,7 +53,7 @@ int TConverterWindow::CompileCorrection(std::string_view reportPath, std::int32_
     std::string line;
     std::optional<ReportHead> head;
     while (ReadLine(line, kLineMax, report)) {
-        if (StartsWith(line, "7PLUS ")) {
+        if (line.starts_with("7PLUS ")) {
             head = ParseReportHead(line);
             break;
         }
@@ -85,9 +85,9 @@ int TConverterWindow::CompileCorrection(std::string_view reportPath, std::int32_
     if (limit <= 0) limit = kDefaultCorrectionLimit;
 
     const std::string base = StripExtension(head->name);
-    const std::string firstUpper = ToUpper(base) + ".COR";
+    const std::string firstUpper = UpperCopy(base) + ".COR";
     std::string correctionHead = Format(" go_text. %s", firstUpper.c_str()) + Eol;
-    correctionHead += Format("7PLUS correction: %s %ld %03X", ToUpper(head->name).c_str(),
+    correctionHead += Format("7PLUS correction: %s %ld %03X", UpperCopy(head->name).c_str(),
                              static_cast<long>(length), head->linesPerPart);
     if (fileTime != 0) correctionHead += Format(" [%lX]", static_cast<unsigned long>(fileTime));
     correctionHead += Eol;

@@ -114,7 +114,7 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
 
         bool started = false;
         while (ReadLine(line, kLineMax, in)) {
-            if (StartsWith(line, " go_7+.")) {
+            if (line.starts_with(" go_7+.")) {
                 started = true;
                 break;
             }
@@ -137,7 +137,7 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
             index.LinesPerPart = header->linesPerPart;
             parts = header->parts;
         }
-        if (!header || header->parts != parts || !EqualsNoCase(header->name, index.Name) ||
+        if (!header || header->parts != parts || !SameIgnoringCase(header->name, index.Name) ||
             header->length != index.Length || header->linesPerPart != index.LinesPerPart) {
             ShowAction(Format(texts::kHeaderCorruptFmt, partFile.c_str()));
             CloseAndRemove(&in, &meta, metafile);
@@ -242,7 +242,7 @@ void TConverterWindow::DecodePartLines(ConvStream& in, ConvStream& meta, METAIND
         long n = 0;
         bool endMark = false;
         const bool have = ReadLine(line, kLineMax, in);
-        if (!have || StartsWith(line, " stop_7+")) {
+        if (!have || line.starts_with(" stop_7+")) {
             std::uint32_t stamp = 0;
             if (have && !state.stampFound && line.find('[') != std::string::npos &&
                 FooterStamp(line, stamp, &state)) {

@@ -52,7 +52,7 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
     if (WriteFileList && platform::FileExists(kFileList)) platform::RemoveFile(kFileList);
 
     const PathParts parts = SplitPath(path);
-    if (parts.ext.size() >= 4 && StartsWithNoCase(parts.ext, ".err"))
+    if (parts.ext.size() >= 4 && StartsIgnoringCase(parts.ext, ".err"))
         return CompileCorrection(path, block, second);
 
     const std::string pathText(path);
@@ -85,7 +85,7 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
     Name = Name.substr(0, 8);
     Ext = Ext.substr(0, 3);
     const std::string baseName = Name;
-    const std::string headerName = ToUpper(Ext.empty() ? Name : Name + "." + Ext);
+    const std::string headerName = UpperCopy(Ext.empty() ? Name : Name + "." + Ext);
     ShowStatus(texts::kEncodeMode);
 
     int first = 1;
@@ -146,7 +146,7 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
             out.Write(Eol);
         }
 
-        const std::string footer = MakeFooterLine(ToUpper(fileName), partCount, fileTime);
+        const std::string footer = MakeFooterLine(UpperCopy(fileName), partCount, fileTime);
         out.Write(footer);
         out.Write(Eol);
 
@@ -165,7 +165,7 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
     if (WriteFileList) {
         ConvStream list;
         if (!list.Open(kFileList, ConvStream::Mode::Write, true, 256)) return CNV_NO_FILE_LIST;
-        list.Write(Format("%d %s\n", partCount, ToUpper(baseName).c_str()));
+        list.Write(Format("%d %s\n", partCount, UpperCopy(baseName).c_str()));
         if (!list.Close()) return CNV_NO_FILE_LIST;
     }
     return CNV_OK;
@@ -227,8 +227,8 @@ int TConverterWindow::ReadTopBottom(std::string_view path, std::string& top, std
         if (!text.empty()) text.back() = '\n';
     };
     std::string line;
-    if (ReadLine(line, kLineMax, in) && EqualsNoCase(line, "@@TOP\n")) readSection(top);
-    if (ReadLine(line, kLineMax, in) && EqualsNoCase(line, "@@BOTTOM\n")) readSection(bottom);
+    if (ReadLine(line, kLineMax, in) && SameIgnoringCase(line, "@@TOP\n")) readSection(top);
+    if (ReadLine(line, kLineMax, in) && SameIgnoringCase(line, "@@BOTTOM\n")) readSection(bottom);
     return 0;
 }
 

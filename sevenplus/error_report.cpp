@@ -54,8 +54,8 @@ int TConverterWindow::WriteErrorReport(METAINDEX& index, int reportOnly,
     const std::string reportPath = base + ".err";
     ConvStream out;
     if (out.Open(reportPath, ConvStream::Mode::Write, true, static_cast<std::size_t>(BufSize))) {
-        const std::string upperName = ToUpper(index.Name);
-        out.Write(Format(" go_text. %s%s", ToUpper(reportPath).c_str(), Eol.c_str()));
+        const std::string upperName = UpperCopy(index.Name);
+        out.Write(Format(" go_text. %s%s", UpperCopy(reportPath).c_str(), Eol.c_str()));
         out.Write(Format("7PLUS error report: %s %03X", upperName.c_str(), index.LinesPerPart));
         if (index.LongName != index.Name) out.Write(Format(" /%s/", index.LongName.c_str()));
         out.Write(Format(" %ld%s", static_cast<long>(index.Length), Eol.c_str()));

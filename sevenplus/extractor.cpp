@@ -67,14 +67,14 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
     };
 
     while (ReadLine(line, kLineMax, in)) {
-        const bool blankLost = StartsWith(line, "go_");
-        if (blankLost || StartsWith(line, " go_")) {
+        const bool blankLost = line.starts_with("go_");
+        if (blankLost || line.starts_with(" go_")) {
             const std::string_view rest = std::string_view(line).substr(blankLost ? 3 : 4);
             const bool reportName =
                 line.find(".ERR") != std::string::npos || line.find(".COR") != std::string::npos;
             Embedded next = Embedded::None;
             std::string name;
-            if (StartsWith(rest, "7+.")) {
+            if (rest.starts_with("7+.")) {
                 FieldScanner scan(rest.substr(3));
                 long part = 0, parts = 0;
                 std::string of, headerName;
@@ -89,10 +89,10 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
                         next = Embedded::Part;
                     }
                 }
-            } else if (StartsWith(rest, "text.") && reportName) {
+            } else if (rest.starts_with("text.") && reportName) {
                 FieldScanner scan(rest.substr(5));
                 if (scan.Word(name, 12)) next = Embedded::Text;
-            } else if (StartsWith(rest, "info.")) {
+            } else if (rest.starts_with("info.")) {
                 FieldScanner scan(rest.substr(5));
                 if (scan.Word(name, 12)) next = Embedded::Info;
             }
@@ -144,7 +144,7 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
             }
         }
         if (!out.IsOpen()) continue;
-        const bool stop = StartsWith(line, " stop_");
+        const bool stop = line.starts_with(" stop_");
         if (!(stop && kind == Embedded::Info) && !writeLine(line)) return writeFailed();
         if (stop) {
             if (!closeOutput()) return writeFailed();

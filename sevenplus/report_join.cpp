@@ -54,7 +54,7 @@ int TConverterWindow::JoinTwoReports(std::string_view first, std::string_view se
         if (side.stream.Open(side.path, ConvStream::Mode::Read, true,
                              static_cast<std::size_t>(BufSize))) {
             while (ReadLine(line, kLineMax, side.stream)) {
-                if (StartsWith(line, "7PLUS error report:")) {
+                if (line.starts_with("7PLUS error report:")) {
                     found = true;
                     break;
                 }
@@ -93,7 +93,7 @@ int TConverterWindow::JoinTwoReports(std::string_view first, std::string_view se
         ShowAction(texts::kCantWriteNewReport);
         return CNV_ERROR;
     }
-    out.Write(Format(" go_text. %s.ERR%s", ToUpper(StripExtension(a.name)).c_str(), Eol.c_str()));
+    out.Write(Format(" go_text. %s.ERR%s", UpperCopy(StripExtension(a.name)).c_str(), Eol.c_str()));
     out.Write(Format("7PLUS error report: %s %03X", a.name.c_str(), a.linesPerPart));
     if (!a.longName.empty()) out.Write(Format(" /%s/", a.longName.c_str()));
     if (a.length != 0) out.Write(Format(" %ld", a.length));

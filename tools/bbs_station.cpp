@@ -6,17 +6,9 @@
 #include "tools/bbs/sim_words.h"
 
 namespace qim::sim {
-namespace {
 
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-}  // namespace
+using simbbs::AsBytes;
+using simbbs::AsText;
 
 // The BBS's side of one link. The engine makes one per connect and drops it with the
 // link; the BBS itself lives on in its BbsStation.

@@ -1,8 +1,9 @@
 #include "tools/engine_sim.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "common/string_helpers.h"
 
 namespace qim::sim {
 
@@ -15,16 +16,6 @@ constexpr std::string_view kInfoData = "INFODATA";
 constexpr std::string_view kPorts = "PORTS";
 constexpr std::string_view kHeard = "HEARD";
 constexpr std::string_view kStatusData = "STATUSDATA";
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool Same(std::string_view a, std::string_view b) {
-    return Upper(a) == Upper(b);
-}
 
 std::string Format(const char* format, int port, std::string_view call) {
     char text[96];
@@ -121,12 +112,12 @@ std::string EngineSim::MonitorHeader(int port, std::string_view from, std::strin
 }
 
 bool EngineSim::OnConnect(platform::DdeConv conv, std::string_view topic) {
-    if (!Same(topic, kTopicHuman) && !Same(topic, kTopicData)) {
+    if (!SameIgnoringCase(topic, kTopicHuman) && !SameIgnoringCase(topic, kTopicData)) {
         log_("REFUSED TOPIC " + Escape(topic));
         return false;
     }
-    clients_[conv].topic = Upper(topic);
-    log_("CONVERSATION " + Upper(topic));
+    clients_[conv].topic = UpperCopy(topic);
+    log_("CONVERSATION " + UpperCopy(topic));
     return true;
 }
 
@@ -140,14 +131,14 @@ void EngineSim::OnDisconnect(platform::DdeConv conv) {
 bool EngineSim::OnAdviseStart(platform::DdeConv conv, std::string_view item) {
     auto it = clients_.find(conv);
     if (it == clients_.end()) return false;
-    it->second.loops.insert(Upper(item));
-    log_("ADVISE " + it->second.topic + " " + Upper(item));
+    it->second.loops.insert(UpperCopy(item));
+    log_("ADVISE " + it->second.topic + " " + UpperCopy(item));
     return true;
 }
 
 std::optional<std::vector<std::uint8_t>> EngineSim::OnRequest(platform::DdeConv,
                                                               std::string_view item) {
-    if (!Same(item, kPorts)) return std::nullopt;
+    if (!SameIgnoringCase(item, kPorts)) return std::nullopt;
     return std::vector<std::uint8_t>(config_.portReply.begin(), config_.portReply.end());
 }
 
@@ -156,7 +147,7 @@ bool EngineSim::OnPoke(platform::DdeConv conv, std::string_view item,
     auto it = clients_.find(conv);
     if (it == clients_.end()) return false;
     const std::string& topic = it->second.topic;
-    if (topic == kTopicData && Same(item, kInfoData)) {
+    if (topic == kTopicData && SameIgnoringCase(item, kInfoData)) {
         const auto end = std::find(data.begin(), data.end(), std::uint8_t{0});
         ownCall_.assign(data.begin(), end);
         log_("MYCALL " + Escape(ownCall_));
@@ -168,11 +159,11 @@ bool EngineSim::OnPoke(platform::DdeConv conv, std::string_view item,
         log_("BAD RECORD " + Escape({reinterpret_cast<const char*>(data.data()), data.size()}));
         return false;
     }
-    if (Same(item, kMonData) && rec->Kind == ENGREC_REGISTER) {
+    if (SameIgnoringCase(item, kMonData) && rec->Kind == ENGREC_REGISTER) {
         log_("REGISTER " + Escape(Counted(*rec, 0)));
         return true;
     }
-    if (!Same(item, kInfoData)) return false;
+    if (!SameIgnoringCase(item, kInfoData)) return false;
     HandleRecord(*rec);
     return true;
 }

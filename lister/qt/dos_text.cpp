@@ -1,18 +1,16 @@
 #include "lister/qt/dos_text.h"
 
+#include "common/qt/screen_font.h"
+#include "platform/codepage.h"
+
 namespace qim {
 
-QString PageText(std::string_view bytes, platform::CodePage page) {
-    const std::string utf8 = platform::ToUtf8(bytes, page);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 QString DosText(std::string_view bytes) {
-    return PageText(bytes, platform::CodePage::Dos437);
+    return BytesToScreen(bytes, platform::CodePage::Dos437);
 }
 
 QString AnsiText(std::string_view bytes) {
-    return PageText(bytes, platform::CodePage::Windows1252);
+    return BytesToScreen(bytes, platform::CodePage::Windows1252);
 }
 
 std::string AnsiBytes(const QString& text) {

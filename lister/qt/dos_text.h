@@ -6,12 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/codepage.h"
-
 namespace qim {
 
-// Bytes of that code page for the screen.
-QString PageText(std::string_view bytes, platform::CodePage page);
 // Texts of the radio and of the message files (titles, message bodies).
 QString DosText(std::string_view bytes);
 // Texts stored as a Windows edit gave them (calls, dates, folder words).

@@ -25,11 +25,11 @@ class ListRowDelegate final : public QStyledItemDelegate {
     }
 };
 
-int RowHeight(const QFontMetrics& metrics) {
+}  // namespace
+
+int PaneRowHeight(const QFontMetrics& metrics) {
     return std::max(kStatusImageWidth + 2, metrics.height() + 4);
 }
-
-}  // namespace
 
 QFont PaneFont(const QFont& base) {
     constexpr int kPanePoints = 8;
@@ -99,7 +99,7 @@ void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    return {size.width(), RowHeight(option.fontMetrics)};
+    return {size.width(), PaneRowHeight(option.fontMetrics)};
 }
 
 TPaneListWindow::TPaneListWindow(MessageListModel* model, bool ownerDrawn, QWidget* parent)
@@ -120,7 +120,7 @@ TPaneListWindow::TPaneListWindow(MessageListModel* model, bool ownerDrawn, QWidg
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(RowHeight(fontMetrics()));
+    verticalHeader()->setDefaultSectionSize(PaneRowHeight(fontMetrics()));
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);

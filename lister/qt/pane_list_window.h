@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <array>
@@ -21,6 +22,8 @@ class MessageListModel;
 // The face the list and tree panes draw in: the desktop's, at the 8 points the column
 // widths were measured for.
 QFont PaneFont(const QFont& base);
+// A list row: room for a status image or a line of text, whichever is taller.
+int PaneRowHeight(const QFontMetrics& metrics);
 
 // The colours of an owner-drawn row: text background, text, fill and frame.
 struct RowColours {

@@ -3,13 +3,12 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <string>
+#include <array>
 
 #include "common/msg_counter.h"
 #include "common/msg_files.h"
-#include "lister/field_view.h"
-#include "lister/qt/dos_text.h"
 #include "lister/qt/lister_resources.h"
+#include "lister/qt/message_list_model.h"
 #include "lister/qt/pane_list_window.h"
 #include "lister/qt/window_texts.h"
 
@@ -17,6 +16,9 @@ namespace qim {
 namespace {
 
 enum SendColumnIndex { kMsg, kDestination, kTitle, kSize, kAtBbs, kDate, kSendColumnCount };
+// The send list shows its cells as the message list shows the same fields.
+constexpr std::array<ColumnId, kSendColumnCount> kSendColumnIds = {COL_MSG,  COL_DEST, COL_TITLE,
+                                                                   COL_SIZE, COL_BBS,  COL_DATE};
 
 }  // namespace
 
@@ -56,25 +58,8 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const {
                                    (window_text::kSendColumns[index.column()].rightAligned
                                         ? Qt::AlignRight
                                         : Qt::AlignLeft));
-    if (role != Qt::DisplayRole) return {};
-    char number[16];
-    switch (index.column()) {
-        case kMsg:
-            std::snprintf(number, sizeof number, "%8ld", static_cast<long>(record->Number));
-            return QString::fromLatin1(number);
-        case kDestination:
-            return AnsiText(FieldView(record->To));
-        case kTitle:
-            return DosText(FieldView(record->Title));
-        case kSize:
-            return QString::number(record->Size);
-        case kAtBbs:
-            return AnsiText(FieldView(record->AtBbs));
-        case kDate:
-            return AnsiText(FieldView(record->RcvDate));
-        default:
-            return {};
-    }
+    if (role != Qt::DisplayRole || index.column() >= kSendColumnCount) return {};
+    return CellText(kSendColumnIds[static_cast<std::size_t>(index.column())], *record, false);
 }
 
 QVariant SendListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -114,8 +99,7 @@ SNDVIEW::SNDVIEW(QWidget* parent)
     list_->setIconSize(QSize(kStatusImageWidth, kStatusImageWidth));
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(
-        std::max(kStatusImageWidth + 2, list_->fontMetrics().height() + 4));
+    list_->verticalHeader()->setDefaultSectionSize(PaneRowHeight(list_->fontMetrics()));
     list_->horizontalHeader()->setHighlightSections(false);
     list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < kSendColumnCount; ++column)

@@ -183,10 +183,8 @@ DdeConv DbusDdeClient::Connect(DdeString service, DdeString topic) {
     watcher_->addWatchedService(server);
     // The server may have left between its answer and the watch.
     if (!bus_.interface()->isServiceRegistered(server).value()) {
-        {
-            Fail(DdeError::NoConversation);
-            return 0;
-        }
+        Fail(DdeError::NoConversation);
+        return 0;
     }
     const DdeConv conv = nextConv_++;
     conversations_[conv] = Conversation{server, reply.arguments().at(0).toUInt()};

@@ -186,16 +186,17 @@ bool DbusDdeServer::Advise(DdeConv conv, std::string_view item,
                            std::span<const std::uint8_t> data) {
     auto it = conversations_.find(conv);
     if (it == conversations_.end()) return false;
-    const QString key = ToQString(item).toUpper();
+    const QString name = ToQString(item);
+    const QString key = name.toUpper();
     auto loop = it->second.loops.find(key);
     if (loop == it->second.loops.end()) return false;
     QByteArray bytes(reinterpret_cast<const char*>(data.data()),
                      static_cast<qsizetype>(data.size()));
     if (!loop->second.ack) {
-        SendAdvise(conv, ToQString(item), bytes, false);
+        SendAdvise(conv, name, bytes, false);
         return true;
     }
-    loop->second.name = ToQString(item);
+    loop->second.name = name;
     loop->second.waiting.push_back(std::move(bytes));
     if (!loop->second.inFlight) Acknowledged(conv, key);
     return true;

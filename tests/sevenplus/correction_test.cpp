@@ -41,8 +41,8 @@ class Correction : public ConverterTest {
     void TearDown() override { fs::current_path(root_); }
     void At(const char* side) { fs::current_path(root_ / side); }
     void Carry(const std::string& file, const char* from, const char* to) {
-        fs::copy_file(platform::MapPath((root_ / from / file).string()), root_ / to / ToUpper(file),
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(platform::MapPath((root_ / from / file).string()),
+                      root_ / to / UpperCopy(file), fs::copy_options::overwrite_existing);
     }
     // The sender encodes `length` bytes as test.txt; the receiver gets the parts with the
     // global lines `lost` taken out (and decodes them when `decode` is set).

@@ -319,7 +319,7 @@ TEST_F(Decoder, CraftedHeadersNeverEscapeTheFolder) {
             written.push_back(entry.path().filename().string());
         std::sort(written.begin(), written.end());
         std::vector<std::string> expected{"x.7pl"};
-        if (!c.output.empty()) expected.insert(expected.begin(), ToUpper(c.output));
+        if (!c.output.empty()) expected.insert(expected.begin(), UpperCopy(c.output));
         EXPECT_EQ(written, expected) << c.fields;
         if (!c.output.empty()) {
             EXPECT_EQ(ReadFile(c.output).size(), 124u) << c.fields;

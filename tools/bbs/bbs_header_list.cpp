@@ -1,6 +1,7 @@
 #include "tools/bbs/bbs_header_list.h"
 
 #include "tools/bbs/sim_bbs_texts.h"
+#include "tools/bbs/sim_words.h"
 
 namespace qim::simbbs {
 namespace {
@@ -8,13 +9,6 @@ namespace {
 constexpr std::string_view SYNC_LEAD = "? ";
 constexpr std::size_t SYNC_DIGITS = 10;  // 8 for the number, 2 for its byte sum
 constexpr std::int64_t LIST_GAP_LINES_MAX = 16;
-
-std::optional<unsigned> HexDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return std::nullopt;
-}
 
 }  // namespace
 

@@ -22,14 +22,6 @@ constexpr std::string_view KEY_SEPARATOR = ": ";
 
 using File = platform::DosFile;
 
-std::string CleanField(std::string_view text) {
-    std::string clean(text);
-    std::replace_if(
-        clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; },
-        ' ');
-    return clean;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
@@ -41,7 +33,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::string& dosPath, const std::vector<std::uint8_t>& bytes) {
-    File file(std::fopen(platform::MapPath(dosPath).c_str(), "wb"));
+    File file = platform::OpenDosFile(dosPath, "wb");
     if (!file) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     return std::fflush(file.get()) == 0 && written;
@@ -135,7 +127,7 @@ bool BbsMailbox::Store(BbsMessage message) {
     if (message.number <= 0 || messages_.count(message.number)) return false;
     for (std::string* field :
          {&message.to, &message.atBbs, &message.from, &message.date, &message.title, &message.bid})
-        *field = CleanField(*field);
+        *field = OneLine(*field);
     if (message.type == '\r' || message.type == '\n' || message.type == '\0') return false;
     // Written aside and renamed, so a reader never finds half a message.
     const std::string aside = MessagePath(message.number, ".TMP");

@@ -14,10 +14,6 @@ namespace {
 // A station line longer than this is cut; nothing the BBS understands comes near it.
 constexpr std::size_t LINE_MAX = 1024;
 
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 bool IsWord(std::string_view word, std::string_view command) {
     return SameIgnoringCase(word, command);
 }
@@ -283,8 +279,7 @@ void SimBbs::CommandLine(std::string_view line) {
         SendPrompt();
         return;
     }
-    if (line.size() >= CMD_DOWNLOAD.size() &&
-        SameIgnoringCase(line.substr(0, CMD_DOWNLOAD.size()), CMD_DOWNLOAD)) {
+    if (StartsIgnoringCase(line, CMD_DOWNLOAD)) {
         SendMessage(TrimBlanks(line.substr(CMD_DOWNLOAD.size())));
         return;
     }

@@ -18,15 +18,9 @@ std::optional<unsigned> ParseHexByte(std::string_view text) {
     if (text.empty() || text.size() > 2) return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
-        value <<= 4;
-        if (c >= '0' && c <= '9')
-            value |= static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            value |= static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            value |= static_cast<unsigned>(c - 'a' + 10);
-        else
-            return std::nullopt;
+        const auto digit = HexDigit(c);
+        if (!digit) return std::nullopt;
+        value = value << 4 | *digit;
     }
     return value;
 }

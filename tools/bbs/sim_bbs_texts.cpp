@@ -1,6 +1,6 @@
 #include "tools/bbs/sim_bbs_texts.h"
 
-#include <algorithm>
+#include "tools/bbs/sim_words.h"
 
 namespace qim::simbbs {
 namespace {
@@ -70,11 +70,7 @@ std::string ListHeaderLine(std::int32_t number, char type, std::int64_t size, st
     line += Column(to, 6) + " " + Column(atBbs, 6) + " " + Column(from, 6) + " " + Column(date, 6) +
             " ";
     // A line end inside the title would end the list line early.
-    std::string cleanTitle(title);
-    std::replace_if(
-        cleanTitle.begin(), cleanTitle.end(),
-        [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
-    return line + cleanTitle + "\r";
+    return line + OneLine(title) + "\r";
 }
 
 std::string ListGapLine(std::int32_t number) {

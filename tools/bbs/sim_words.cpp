@@ -1,5 +1,6 @@
 #include "tools/bbs/sim_words.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace qim::simbbs {
@@ -10,6 +11,14 @@ bool IsAlnum(char c) {
 }
 
 }  // namespace
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -30,6 +39,13 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    return line;
+}
+
 bool IsValidCall(std::string_view call) {
     const std::string_view base = BaseCall(call);
     if (base.empty() || base.size() > 6) return false;
@@ -42,6 +58,13 @@ bool IsValidCall(std::string_view call) {
         if (c < '0' || c > '9') return false;
     const auto value = ParseNumber(ssid);
     return value && *value <= 15;
+}
+
+std::optional<unsigned> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    return std::nullopt;
 }
 
 std::optional<std::int32_t> ParseNumber(std::string_view text) {
