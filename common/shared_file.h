@@ -40,4 +40,9 @@ class SharedFile {
 // and one that created it first wins. True when the file exists afterwards.
 bool CreateSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content);
 
+// Writes the file whole under a temporary name beside it, flushed, and renames it into
+// place, so a program reading it sees the old content or the new one, never a part.
+// Created files get mode 0644. False, with the old file untouched, when anything failed.
+bool ReplaceSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content);
+
 }  // namespace qim

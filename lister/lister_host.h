@@ -1,5 +1,6 @@
-// What the lister's core asks of its windows: message boxes and questions, sounds, the
-// status-bar text, the progress dialog of a message being prepared, and the clock.
+// What the lister's core asks of its windows: message boxes and questions, the kill
+// confirmation, sounds, the status-bar text, the progress dialog of a message being
+// prepared, and the clock.
 #pragma once
 
 #include <ctime>
@@ -37,6 +38,19 @@ class PrepareProgress {
     virtual void SetStep(std::string_view step) = 0;
     virtual void SetPosition(int percent) = 0;
     virtual void Close() = 0;
+};
+
+// The kill confirmation KILLDIAL: OK, Cancel (or closed) and "Kill All", offered only
+// while more than one row is selected.
+inline constexpr int KILL_OK = 1;
+inline constexpr int KILL_CANCEL = 2;
+inline constexpr int KILL_ALL = 99;
+
+class KillQuestion {
+  public:
+    virtual ~KillQuestion() = default;
+    // Asks `question` modally; KILL_OK, KILL_CANCEL or KILL_ALL.
+    virtual int AskKill(std::string_view question, int selectedCount) = 0;
 };
 
 // Local time. Only the date and time fields (tm_year, tm_mon, tm_mday, tm_hour, tm_min,

@@ -2,6 +2,8 @@
 // Each text is used as it stands, from here only.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qim::lister_text {
@@ -40,6 +42,11 @@ inline constexpr std::string_view kNotFoundInIndex = "List No find BinSearch";
 inline constexpr std::string_view kTotalMsgs = "Total Msgs :";
 inline constexpr std::string_view kMsgsInList = "Msgs In List:";
 inline constexpr std::string_view kStatusIdle = "BBS Idle";
+
+// The kill confirmation "Kill %ld.MSG ?" of the message number.
+inline std::string KillQuestion(std::int32_t number) {
+    return "Kill " + std::to_string(number) + ".MSG ?";
+}
 
 // Search.
 inline constexpr std::string_view kSearchFileError = "Can't Complete Operation!\nFile Error!";

@@ -1,0 +1,66 @@
+#include "lister/send_queue.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "common/msg_files.h"
+#include "common/record_bytes.h"
+#include "common/shared_file.h"
+#include "platform/dos_path.h"
+
+namespace qim {
+
+std::string SendCopyPath(std::int32_t number) {
+    return "send\\" + std::to_string(number) + ".msg";
+}
+
+INDEXREC QueuedRecord(const OUTHEADER& header, const std::tm& now) {
+    INDEXREC record;
+    record.Number = header.Number;
+    record.Kind = header.Type;
+    record.HtmlFlag = 0;
+    record.Status = MSG_STATUS_QUEUED;
+    record.Mark = MSG_MARK_NONE;
+    const std::string atBbs = FieldText(header.AtBbs);
+    char route[8];
+    std::snprintf(route, sizeof route, "%6.6s", atBbs.c_str());
+    SetField(record.AtBbs, route);
+    SetField(record.To, FieldText(header.To));
+    SetField(record.From, FieldText(header.From));
+    SetField(record.Title, FieldText(header.Title));
+    record.Size = header.Length;
+    SetField(record.RcvDate, RcvDateText(now));
+    SetField(record.Date, MSG_SEND_DATE);
+    return record;
+}
+
+std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPath,
+                                       const OUTHEADER& header, const ListerClock& clock) {
+    QueuedMsg queued;
+    queued.number = header.Number;
+    queued.record = QueuedRecord(header, clock.LocalNow());
+    const auto offset = index.Append(queued.record);
+    if (!offset) return std::nullopt;
+    queued.offset = *offset;
+
+    std::ifstream in(platform::MapPath(textPath), std::ios::binary);
+    if (in) {
+        const std::vector<std::uint8_t> text((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+        queued.copied = !in.bad() && ReplaceSharedFile(SendCopyPath(header.Number), text);
+    }
+    return queued;
+}
+
+std::optional<QueuedMsg> QueueMsgFiles(std::string_view textPath, const OUTHEADER& header,
+                                       const ListerClock& clock) {
+    IndexFile index;
+    if (!index.Open(SEND_INDEX_PATH) &&
+        !(EnsureIndexFile(SEND_INDEX_PATH) && index.Open(SEND_INDEX_PATH)))
+        return std::nullopt;
+    return QueueMsgFiles(index, textPath, header, clock);
+}
+
+}  // namespace qim

@@ -1,0 +1,101 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ResolveProgram;
+using platform::Spawn;
+
+// PATH set to one folder for the test's life.
+class ScopedPath {
+  public:
+    explicit ScopedPath(const std::string& path) {
+        if (const char* old = std::getenv("PATH")) old_ = old;
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
+
+  private:
+    std::string old_;
+};
+
+void MakeProgram(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "#!/bin/sh\n";
+    ::chmod(path.c_str(), 0755);
+}
+
+TEST(Process, StoredNamesResolveToStationProgramsOrAsGiven) {
+    qim::test::TempDir dir;
+    const std::string bin = dir.path() + "/bin";
+    MakeProgram(bin + "/QIM7PLUS");
+    MakeProgram(bin + "/QIMFWD");
+    MakeProgram(bin + "/gedit");
+    const ScopedPath path(bin);
+    const std::vector<std::string> args{"bbs/123.msg", "-X"};
+    struct Case {
+        std::string stored;
+        Spawn expected;
+    };
+    const std::vector<Case> cases = {
+        {"QIM7PLUS.EXE", {bin + "/QIM7PLUS", {"QIM7PLUS", "bbs/123.msg", "-X"}}},
+        {"qim7plus.exe", {bin + "/QIM7PLUS", {"QIM7PLUS", "bbs/123.msg", "-X"}}},
+        {"C:\\QIM\\QimFwd.Exe", {bin + "/QIMFWD", {"QIMFWD", "bbs/123.msg", "-X"}}},
+        // Not installed: looked up by name when started, which then fails.
+        {"QIMBBS.EXE", {"QIMBBS", {"QIMBBS", "bbs/123.msg", "-X"}}},
+        // No editor of the station's own yet: the desktop's opener.
+        {"NOTEPAD.EXE", {"xdg-open", {"xdg-open", "bbs/123.msg", "-X"}}},
+        {"c:\\windows\\notepad.exe", {"xdg-open", {"xdg-open", "bbs/123.msg", "-X"}}},
+        {"gedit", {"gedit", {"gedit", "bbs/123.msg", "-X"}}},
+        {"/usr/bin/mousepad", {"/usr/bin/mousepad", {"/usr/bin/mousepad", "bbs/123.msg", "-X"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto spawn = ResolveProgram(c.stored, args);
+        ASSERT_TRUE(spawn.has_value());
+        EXPECT_EQ(*spawn, c.expected);
+    }
+    EXPECT_FALSE(ResolveProgram("", args).has_value());
+
+    MakeProgram(bin + "/QIMEDIT");
+    EXPECT_EQ(ResolveProgram("NOTEPAD.EXE", {"a.txt"}),
+              (Spawn{bin + "/QIMEDIT", {"QIMEDIT", "a.txt"}}));
+}
+
+TEST(Process, SpawnerHookSeesTheArgumentVectorUnchanged) {
+    std::vector<Spawn> spawned;
+    platform::SetSpawner([&](const Spawn& spawn) {
+        spawned.push_back(spawn);
+        return true;
+    });
+    // Characters a shell would act on reach the program as they are.
+    EXPECT_TRUE(platform::StartProgram("viewer", {"a b; rm -rf x", "$(id)"}));
+    platform::SetSpawner({});
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].argv, (std::vector<std::string>{"viewer", "a b; rm -rf x", "$(id)"}));
+}
+
+TEST(Process, RealStartReportsWhetherTheProgramStarted) {
+    EXPECT_TRUE(platform::StartProgram("/bin/true", {"ignored"}));
+    EXPECT_TRUE(platform::StartProgram("true", {}));
+    EXPECT_FALSE(platform::StartProgram("no-such-program-qim", {}));
+    EXPECT_FALSE(platform::StartProgram("/nowhere/at/all", {}));
+    EXPECT_FALSE(platform::StartProgram("", {}));
+}
+
+TEST(Process, ProgramFolderIsTheTestsOwn) {
+    const std::string folder = platform::ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(fs::canonical(folder), fs::canonical("/proc/self/exe").parent_path());
+}
+
+}  // namespace
