@@ -4,7 +4,7 @@
 #include <QSpinBox>
 #include <cstdlib>
 
-#include "forwarder/qt/browse_file.h"
+#include "common/qt/browse_file.h"
 #include "forwarder/qt/fwd_window_texts.h"
 #include "forwarder/qt/settings_pages.h"
 #include "resources/forwarder/ui_2.h"
@@ -30,7 +30,7 @@ void BEACONDIAL::SetupWindow() {
 
 void BEACONDIAL::CmBrowse() {
     // A cancelled dialog leaves the field as it was, so OK cannot erase the stored file.
-    const std::string chosen = BrowseFileName(text::kBrowseBeacon, Window());
+    const std::string chosen = BrowseFileName(text::kBrowseBeacon, Window(), text::kBrowseFilters);
     if (!chosen.empty()) Control<QLineEdit>(103)->setText(QString::fromStdString(chosen));
 }
 

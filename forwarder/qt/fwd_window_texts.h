@@ -11,7 +11,6 @@ inline constexpr std::string_view kFrameCaption = "QIMFWD";
 inline constexpr std::string_view kToolBarCaption = "QIMFWD";
 inline constexpr std::string_view kSheetCaption = "QIMFWD";
 inline constexpr std::string_view kSinglePaneCaption = "ALL Ports";
-inline constexpr std::string_view kWarningCaption = "WARNING";
 
 // Status bar.
 inline constexpr std::string_view kStatusFirst = "BBS Idle";
@@ -22,7 +21,6 @@ inline constexpr std::string_view kRestartForMultiMonitor =
     "You Must Restart The Program\nFor MultiMonitor !";
 inline constexpr std::string_view kCallsWhileConnected =
     "The Changes Of Calls Will Not Take Place\nWhile You are Connected with BBS";
-inline constexpr std::string_view kOpenFileErrorPrefix = "GetOpenFileName returned Error #";
 
 // Settings pages.
 inline constexpr std::string_view kNoScript = "(NOTHING)";

@@ -2,7 +2,6 @@
 // the pane colours.
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <cstdlib>
 
@@ -14,36 +13,23 @@ namespace qim {
 
 namespace {
 
-platform::CustomColors Greys() {
-    platform::CustomColors greys{};
-    greys[0] = 0x010101;
-    for (std::size_t n = 1; n < greys.size(); ++n) greys[n] = static_cast<QRgb>(n * 0x101010);
-    for (QRgb& grey : greys) grey |= 0xFF000000u;
-    return greys;
-}
-
 std::uint32_t ColourSetting(const Settings& settings, Key key) {
     return static_cast<std::uint32_t>(std::strtol(settings.Text(key).c_str(), nullptr, 10));
 }
 
-// A swatch of the colour the button keeps.
 void ShowColour(QPushButton* button, std::uint32_t colour) {
-    if (button == nullptr) return;
-    QPixmap swatch(14, 14);
-    swatch.fill(platform::FromColorRef(colour));
-    QPainter(&swatch).drawRect(0, 0, 13, 13);
-    button->setIcon(QIcon(swatch));
+    platform::ShowColourSwatch(button, platform::FromColorRef(colour));
 }
 
 }  // namespace
 
 platform::CustomColors& HeaderCustomColors() {
-    static platform::CustomColors colours = Greys();
+    static platform::CustomColors colours = platform::GreyCustomColors();
     return colours;
 }
 
 platform::CustomColors& MineCustomColors() {
-    static platform::CustomColors colours = Greys();
+    static platform::CustomColors colours = platform::GreyCustomColors();
     return colours;
 }
 

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "forwarder/qt/browse_file.h"
+#include "common/qt/browse_file.h"
 #include "forwarder/qt/fwd_window_texts.h"
 #include "forwarder/qt/settings_pages.h"
 #include "resources/forwarder/ui_5.h"
@@ -40,12 +40,14 @@ void SCRIPTDIAL::SetupWindow() {
 }
 
 void SCRIPTDIAL::CmBrowseConnect() {
-    const std::string chosen = BrowseFileName(text::kBrowseScriptStart, Window());
+    const std::string chosen =
+        BrowseFileName(text::kBrowseScriptStart, Window(), text::kBrowseFilters);
     if (!chosen.empty()) Control<QLineEdit>(103)->setText(QString::fromStdString(chosen));
 }
 
 void SCRIPTDIAL::CmBrowseDisconnect() {
-    const std::string chosen = BrowseFileName(text::kBrowseScriptEnd, Window());
+    const std::string chosen =
+        BrowseFileName(text::kBrowseScriptEnd, Window(), text::kBrowseFilters);
     if (!chosen.empty()) Control<QLineEdit>(107)->setText(QString::fromStdString(chosen));
 }
 

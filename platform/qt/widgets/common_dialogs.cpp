@@ -3,8 +3,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace platform {
@@ -33,6 +36,22 @@ QString EitherCase(const QString& filter) {
 }
 
 }  // namespace
+
+CustomColors GreyCustomColors() {
+    CustomColors greys{};
+    greys[0] = 0x010101;
+    for (std::size_t n = 1; n < greys.size(); ++n) greys[n] = static_cast<QRgb>(n * 0x101010);
+    for (QRgb& grey : greys) grey |= 0xFF000000u;
+    return greys;
+}
+
+void ShowColourSwatch(QPushButton* button, const QColor& colour) {
+    if (button == nullptr) return;
+    QPixmap swatch(14, 14);
+    swatch.fill(colour);
+    QPainter(&swatch).drawRect(0, 0, 13, 13);
+    button->setIcon(QIcon(swatch));
+}
 
 std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomColors& custom) {
     if (Hooks().color) return Hooks().color(initial, custom);
@@ -65,7 +84,10 @@ OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request) {
     QStringList filters;
     for (const QString& filter : request.filters) filters << EitherCase(filter);
     dialog.setNameFilters(filters);
-    if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+    if (!filters.isEmpty()) {
+        const bool inRange = request.selectedFilter >= 0 && request.selectedFilter < filters.size();
+        dialog.selectNameFilter(filters[inRange ? request.selectedFilter : 0]);
+    }
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -12,22 +12,32 @@
 #include <optional>
 
 class QPrinter;
+class QPushButton;
 class QWidget;
 
 namespace platform {
 
 using CustomColors = std::array<QRgb, 16>;
 
+// The custom colours a colour button starts with: 0x010101, then the greys 0x101010 to
+// 0xF0F0F0.
+CustomColors GreyCustomColors();
+
 // Opens on `initial`; the user's custom colours stay in `custom`. nullopt on Cancel.
 std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomColors& custom);
+
+// A colour button shows the colour it keeps as a small swatch.
+void ShowColourSwatch(QPushButton* button, const QColor& colour);
 
 // nullopt on Cancel.
 std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial);
 
 struct OpenFileRequest {
     QString title;
-    // Each "Name (patterns)"; the first is selected. Patterns match in either case.
+    // Each "Name (patterns)"; patterns match in either case.
     QStringList filters;
+    // The filter shown first (from 0); one out of range selects the first.
+    int selectedFilter = 0;
     QString defaultSuffix;
 };
 
