@@ -63,6 +63,8 @@ class TPropertyPageDlg {
 
     // The caption of the dialog resource.
     const QString& Caption() const { return caption_; }
+    // The dialog resource, for a sheet that measures its pages before they are made.
+    const DialogResource& Resource() const { return resource_; }
     // The page's window; nullptr until the page was first shown.
     QWidget* Window() const { return window_; }
     TPropertySheet& Sheet() const { return sheet_; }

@@ -91,7 +91,8 @@ void BBSDSKTP::CleanupWindow(int mainShow) {
 }
 
 bool BBSDSKTP::HandlesCommand(int id) const {
-    return id == CM_ABOUT || id == CM_SENDLIST || id == CM_BBSLIST;
+    return id == CM_ABOUT || id == CM_SENDLIST || id == CM_BBSLIST || id == CM_PROPERTIES ||
+           id == CM_FONTSELECTION || id == CM_HELPTOPICS || id == CM_WHATSTHIS;
 }
 
 void BBSDSKTP::Command(int id) {
@@ -104,6 +105,18 @@ void BBSDSKTP::Command(int id) {
             break;
         case CM_BBSLIST:
             CmBbsList();
+            break;
+        case CM_PROPERTIES:
+            CmProperties();
+            break;
+        case CM_FONTSELECTION:
+            CmFontSelection();
+            break;
+        case CM_HELPTOPICS:
+            CmHelpTopics();
+            break;
+        case CM_WHATSTHIS:
+            CmWhatsThis();
             break;
         default:
             break;

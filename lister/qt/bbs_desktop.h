@@ -1,6 +1,7 @@
 // BBSDSKTP: the MDI client of the lister's frame. It asks at its set-up whether a
 // forwarder runs, holds the "BBS List" and "Send List" windows, restores and saves their
-// show states ([WINDOWBBS]), opens the about box, and hands the forwarder's and the 7PLUS
+// show states ([WINDOWBBS]), opens the settings sheet, the reader font, the help and the
+// about box, and hands the forwarder's and the 7PLUS
 // converter's registered messages to the two windows.
 #pragma once
 
@@ -36,6 +37,12 @@ class BBSDSKTP final : public QMdiArea, public CommandTarget {
     void CmBbsList();
     void CmSendList();
     void CmAbout();
+    // The settings sheet; after OK the list takes the colours and the reader face again.
+    void CmProperties();
+    void PropertiesApplied();
+    void CmFontSelection();
+    void CmHelpTopics();
+    void CmWhatsThis();
 
     // A registered message from the bus.
     void EvRegisteredMessage(unsigned message, std::uint32_t wParam, std::int32_t lParam);

@@ -9,6 +9,7 @@
 #include "lister/qt/lister_resources.h"
 #include "lister/qt/message_list_model.h"
 #include "lister/qt/pane_tree_window.h"
+#include "lister/qt/reader_font.h"
 #include "lister/qt/reader_window.h"
 #include "lister/qt/search_dialog.h"
 #include "lister/qt/send_list_window.h"
@@ -43,7 +44,7 @@ BBSVIEW::BBSVIEW(const ListerHosts& hosts, SNDVIEW* sendList, std::function<bool
     core_.Setup();
     model_ = new MessageListModel(core_, StatusImages(), this);
     list_ = new TPaneListWindow(model_, core_.OwnerDrawn());
-    list_->SetColours(ReadListColours(settings_));
+    RefreshColours();
 
     right_ = new ShareSplitter(Qt::Vertical, core_.Shares().list);
     right_->setObjectName(QStringLiteral("listSplitter"));
@@ -110,6 +111,7 @@ void BBSVIEW::AfterListUpdate(const ShellEvent& event) {
 }
 
 void BBSVIEW::RefreshColours() {
+    list_->SetRowFont(ReaderRowFont(settings_, list_->font()));
     list_->SetColours(ReadListColours(settings_));
 }
 

@@ -57,7 +57,8 @@ class BBSVIEW final : public ShareSplitter, public CommandTarget {
     // keep the selection before, and start the view afresh after.
     void BeforeListUpdate();
     void AfterListUpdate(const ShellEvent& event);
-    // After the settings sheet: the colours of the marked rows.
+    // After the settings sheet or the font dialog: the colours of the marked rows and the
+    // reader's face in the owner-drawn rows.
     void RefreshColours();
 
     void CmSearch();

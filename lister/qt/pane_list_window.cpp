@@ -88,10 +88,11 @@ void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QString text = CellText(*column, *record, true);
         const Qt::Alignment alignment =
             Qt::AlignVCenter | (Column(*column).rightAligned ? Qt::AlignRight : Qt::AlignLeft);
-        painter->setFont(option.font);
+        const QFont font = font_.value_or(option.font);
+        painter->setFont(font);
         painter->setPen(colours.text);
         painter->drawText(textRect, static_cast<int>(Qt::TextSingleLine | alignment),
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
     }
     painter->restore();
 }
@@ -144,6 +145,16 @@ TPaneListWindow::TPaneListWindow(MessageListModel* model, bool ownerDrawn, QWidg
 void TPaneListWindow::SetColours(const ListColours& colours) {
     if (delegate_ != nullptr) delegate_->SetColours(colours);
     viewport()->update();
+}
+
+void TPaneListWindow::SetRowFont(const QFont& font) {
+    if (delegate_ == nullptr) return;
+    delegate_->SetFont(font);
+    viewport()->update();
+}
+
+QFont TPaneListWindow::RowFont() const {
+    return delegate_ != nullptr ? delegate_->Font().value_or(font()) : font();
 }
 
 ListColours TPaneListWindow::Colours() const {

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "lister/column_table.h"
@@ -43,6 +44,9 @@ class OwnerDrawDelegate final : public QStyledItemDelegate {
 
     void SetColours(const ListColours& colours) { colours_ = colours; }
     const ListColours& Colours() const { return colours_; }
+    // The font of the rows' text; the view's until set.
+    void SetFont(const QFont& font) { font_ = font; }
+    const std::optional<QFont>& Font() const { return font_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -50,6 +54,7 @@ class OwnerDrawDelegate final : public QStyledItemDelegate {
 
   private:
     ListColours colours_;
+    std::optional<QFont> font_;
 };
 
 class TPaneListWindow final : public QTableView {
@@ -69,6 +74,10 @@ class TPaneListWindow final : public QTableView {
     // sheet; the rows repaint.
     void SetColours(const ListColours& colours);
     ListColours Colours() const;
+    // The font an owner-drawn list draws its rows' text in (the reader's face).
+    void SetRowFont(const QFont& font);
+    // What the rows are drawn in: that font, else the list's own.
+    QFont RowFont() const;
 
     // The selected rows in ascending order, at most `max`.
     std::vector<int> GetSelection(int max = kSelectionMax) const;

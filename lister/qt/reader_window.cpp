@@ -10,13 +10,12 @@
 
 #include "common/qt/font_block.h"
 #include "common/qt/screen_font.h"
+#include "lister/qt/reader_font.h"
 #include "lister/reader_pane.h"
 #include "platform/dos_path.h"
 
 namespace qim {
 namespace {
-
-constexpr std::string_view kReaderFontSection = "FREADER";
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,8 +72,7 @@ bool ReaderWindow::ShowMessage(std::int32_t number, const Settings& settings) {
         Clear();
         return false;
     }
-    const LogFont font =
-        ReadFontSettings(settings.iniPath(), kReaderFontSection, StationFontDefaults());
+    const LogFont font = ReadReaderFont(settings);
     setFont(ScreenFont(font));
     fileName_ = QString::fromStdString(path);
     setPlainText(

@@ -253,14 +253,13 @@ TEST_F(ListerDesktopTest, ACommandIsEnabledWhenTheRouteToItHandlesIt) {
     qim::test::WriteIndex("BBS/BBS.RCV", {Record(1)});
     auto lister = Start();
     TDMyFrame* frame = lister->Frame();
-    const std::vector<int> always = {CM_ABOUT,   CM_SENDLIST,  CM_BBSLIST, CM_EXIT,
-                                     CM_TOOLBAR, CM_STATUSBAR, CM_CASCADE, CM_TILEVERTICAL};
+    const std::vector<int> always = {
+        CM_ABOUT,   CM_SENDLIST,     CM_BBSLIST,    CM_EXIT,          CM_TOOLBAR,    CM_STATUSBAR,
+        CM_CASCADE, CM_TILEVERTICAL, CM_PROPERTIES, CM_FONTSELECTION, CM_HELPTOPICS, CM_WHATSTHIS};
     const std::vector<int> bbsList = {CM_SEARCHLIST, CM_NEWFOLDER, CM_COLUMNS};
-    // Still to come: the message commands, the send list's commands, the settings sheet;
-    // no handler at all: fonts and help.
-    const std::vector<int> none = {CM_READMSG,    CM_GETMSG,        CM_KILLMSG,    CM_MOVEMSG,
-                                   CM_SENDFILE,   CM_WRITEMSG,      CM_REPLYMSG,   CM_DECODE7PLUS,
-                                   CM_PROPERTIES, CM_FONTSELECTION, CM_HELPTOPICS, CM_WHATSTHIS};
+    // Still to come: the message commands and the send list's commands.
+    const std::vector<int> none = {CM_READMSG,  CM_GETMSG,   CM_KILLMSG,  CM_MOVEMSG,
+                                   CM_SENDFILE, CM_WRITEMSG, CM_REPLYMSG, CM_DECODE7PLUS};
     for (int id : always) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
     for (int id : bbsList) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
     for (int id : none) EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
