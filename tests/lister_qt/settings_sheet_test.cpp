@@ -603,6 +603,10 @@ TEST_F(SheetOnTheDesktopTest, OkGivesTheListTheNewColoursAndTheReaderFace) {
     const QString standIn = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     EXPECT_EQ(list->RowFont().family(), standIn);
     EXPECT_EQ(list->RowFont().pointSize(), list->font().pointSize());
+    list->SelectRow(0);  // number 2, newest first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reader->font().family(), standIn);
+    list->SelectRow(1);
 
     platform::CommonDialogHooks hooks;
     hooks.color = [](const QColor&, platform::CustomColors&) {
@@ -623,7 +627,7 @@ TEST_F(SheetOnTheDesktopTest, OkGivesTheListTheNewColoursAndTheReaderFace) {
     EXPECT_TRUE(driven);
     EXPECT_EQ(list->Colours().myCountry, platform::ToColorRef(QColor(0, 128, 0)));
     EXPECT_EQ(list->RowFont().family(), "DejaVu Serif");
-    list->SelectRow(0);  // number 2, newest first
+    list->SelectRow(0);  // the font is taken when a message is shown
     QCoreApplication::processEvents();
     EXPECT_EQ(reader->font().family(), "DejaVu Serif");
 
