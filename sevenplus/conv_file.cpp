@@ -145,8 +145,8 @@ std::string ExtensionOf(std::string_view path) {
 }
 
 std::string StripExtension(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+    const PathParts parts = SplitPath(name);
+    return parts.drive + parts.dir + parts.name;
 }
 
 bool IsSpace(char c) {

@@ -52,7 +52,7 @@ PathParts SplitPath(std::string_view path);
 
 // The extension of a path's file name from its last "." (with the dot), or empty.
 std::string ExtensionOf(std::string_view path);
-// The name without the extension (from its last ".").
+// The path without the extension of its file name.
 std::string StripExtension(std::string_view name);
 
 // Reads fields out of a line the way the bounded scanf conversions do: each call skips

@@ -22,9 +22,12 @@ class SeptaWinNotice : public CompletionNotice {
     unsigned message_ = 0;
 };
 
-// Returns the process exit code: 0 after a run, or the code the run asked for (1 after a
-// failed write, 10 when an overwrite was refused, 12 without memory). The broadcast is
-// posted after every run that did not end the program at once.
+// Runs the engine once on the command line. Returns the process exit code: the first
+// code the run asked for (1 after a failed write, 10 when an overwrite was refused, 12
+// without memory), else 0.
+int RunEngine(const std::string& commandLine, ConverterHost& host);
+
+// RunEngine, then the broadcast, which follows every run, however it ended.
 int RunConverter(const std::string& commandLine, ConverterHost& host, CompletionNotice& notice);
 
 }  // namespace qim

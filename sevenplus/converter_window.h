@@ -59,7 +59,7 @@ class TConverterWindow {
     // The exit code the run asked for (the first request wins), or -1.
     int RequestedExit() const { return exitCode_; }
     // True when the run ended the program at once (an overwrite refused, the extractor
-    // unable to write, no memory): nothing more is written and nothing is broadcast.
+    // unable to write, no memory): nothing more is written.
     bool EndedAtOnce() const { return endedAtOnce_; }
 
     // --- Run state ---

@@ -1,6 +1,10 @@
-// QIM7PLUS without windows: the command line is the program's arguments, the texts go
-// to the terminal, and the overwrite question is answered there.
+// QIM7PLUS: with a display, the converter's windows (the About box, the dialogs without a
+// command line, the process dialog while the engine runs); without one, the terminal:
+// the command line is the program's arguments, Status and Action go to standard error,
+// the console report to standard output, and the overwrite question is answered there.
+// Either way SEPTAWIN follows every run.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,6 +18,14 @@
 #include <QDBusConnectionInterface>
 
 #include "platform/qt/dbus_message_bus.h"
+#endif
+#ifdef QIM_HAVE_WINDOWS
+#include <QApplication>
+
+#include "sevenplus/converter_front.h"
+#include "sevenplus/qt/converter_app.h"
+#include "sevenplus/qt/converter_art.h"
+#include "sevenplus/qt/window_texts.h"
 #endif
 
 namespace {
@@ -46,6 +58,49 @@ class TerminalHost : public qim::ConverterHost {
     }
 };
 
+#ifdef QIM_HAVE_DBUS
+// The station's bus, when there is one: SEPTAWIN tells a running lister that the run is
+// over, and the converter works all the same without it.
+class StationBus {
+  public:
+    StationBus() : session_(QDBusConnection::sessionBus()) {
+        if (session_.isConnected()) bus_ = std::make_unique<platform::DbusMessageBus>(session_);
+    }
+    platform::MessageBus* Bus() const { return bus_.get(); }
+    // The post is queued; a call to the bus daemon returns only after it has gone out.
+    void Flush() {
+        if (bus_) session_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    }
+
+  private:
+    QDBusConnection session_;
+    std::unique_ptr<platform::DbusMessageBus> bus_;
+};
+#endif
+
+#ifdef QIM_HAVE_WINDOWS
+int RunWindows(const std::string& commandLine, const char* programName) {
+    // Qt sees no argument of ours: the converter's options are not its business.
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(programName), nullptr};
+    QApplication app(argc, argv);
+    app.setApplicationName(QString::fromLatin1(qim::window_texts::kApplicationName));
+    app.setWindowIcon(qim::ConverterIcon());
+    // Closing the About box must not end the program.
+    app.setQuitOnLastWindowClosed(false);
+    StationBus station;
+    qim::SeptaWinNotice notice(station.Bus());
+    qim::SystemSeconds clock;
+    qim::TConverterApp converter(commandLine, notice, clock);
+    QObject::connect(&converter, &qim::TConverterApp::Ended, &app, [&](int exitCode) {
+        station.Flush();
+        app.exit(exitCode);
+    });
+    converter.InitMainWindow();
+    return app.exec();
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,18 +109,18 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+#ifdef QIM_HAVE_WINDOWS
+    if (qim::ShowsWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                          std::getenv("QT_QPA_PLATFORM")))
+        return RunWindows(commandLine, argv[0]);
+#endif
     TerminalHost host;
 #ifdef QIM_HAVE_DBUS
-    // SEPTAWIN tells a running lister that the run is over; without a session bus the
-    // converter works all the same.
     QCoreApplication app(argc, argv);
-    QDBusConnection session = QDBusConnection::sessionBus();
-    std::unique_ptr<platform::DbusMessageBus> bus;
-    if (session.isConnected()) bus = std::make_unique<platform::DbusMessageBus>(session);
-    qim::SeptaWinNotice notice(bus.get());
+    StationBus station;
+    qim::SeptaWinNotice notice(station.Bus());
     const int exitCode = qim::RunConverter(commandLine, host, notice);
-    // The post is queued; a call to the bus daemon returns only after it has gone out.
-    if (bus) session.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    station.Flush();
     return exitCode;
 #else
     qim::SeptaWinNotice notice(nullptr);

@@ -133,7 +133,9 @@ TEST_F(CommandLine, CompletionIsPostedAfterEveryRunThatEnds) {
     EXPECT_EQ(notice.posts, 2);
     host.answers = {false};
     EXPECT_EQ(RunConverter("f.bin", host, notice), CNV_EXIT_DECLINED);
-    EXPECT_EQ(notice.posts, 2);  // the program ended at once
+    // The program ends at once, but a lister keeping a header for the parts must still
+    // learn that the run is over.
+    EXPECT_EQ(notice.posts, 3);
     // A failed write asks for 1, and the end of the run does not turn it into 0.
     WriteFile("e.bin", RandomBytes(100000));
     EXPECT_EQ(RunConverter("e.bin", host, notice), 0);
@@ -141,7 +143,7 @@ TEST_F(CommandLine, CompletionIsPostedAfterEveryRunThatEnds) {
     ConvStream::FailWritesForTesting("E.7MF");
     EXPECT_EQ(RunConverter("e.p01", host, notice), CNV_EXIT_WRITE_ERROR);
     ConvStream::FailWritesForTesting("");
-    EXPECT_EQ(notice.posts, 4);
+    EXPECT_EQ(notice.posts, 5);
 }
 
 class FakeBus : public platform::MessageBus {

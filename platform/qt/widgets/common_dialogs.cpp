@@ -19,14 +19,17 @@ CommonDialogHooks& Hooks() {
     return hooks;
 }
 
-// "Text Files (*.txt)" -> "Text Files (*.txt *.TXT)": DOS names come in any case.
+// "Text Files (*.txt)" -> "Text Files (*.txt *.TXT)": DOS names come in any case. DOS
+// lists patterns with ";" too, and its "*.*" matches names without a dot as well.
 QString EitherCase(const QString& filter) {
     static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+    static const QRegularExpression separators(QStringLiteral("[ ;]"));
     const QRegularExpressionMatch match = patterns.match(filter);
     if (!match.hasMatch()) return filter;
     QStringList all;
-    for (const QString& pattern : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        for (const QString& form : {pattern, pattern.toLower(), pattern.toUpper()}) {
+    for (const QString& pattern : match.captured(1).split(separators, Qt::SkipEmptyParts)) {
+        const QString any = pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern;
+        for (const QString& form : {pattern, pattern.toLower(), pattern.toUpper(), any}) {
             if (!all.contains(form)) all << form;
         }
     }

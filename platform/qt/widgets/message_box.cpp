@@ -12,6 +12,11 @@ MessageBoxHook& Hook() {
     return hook;
 }
 
+QuestionBoxHook& QuestionHook() {
+    static QuestionBoxHook hook;
+    return hook;
+}
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -34,6 +39,18 @@ void ShowMessageBox(QWidget* owner, std::string_view text, std::string_view capt
 
 void SetMessageBoxHook(MessageBoxHook hook) {
     Hook() = std::move(hook);
+}
+
+bool AskQuestion(QWidget* owner, std::string_view text, std::string_view caption) {
+    if (QuestionHook()) return QuestionHook()(text, caption);
+    QMessageBox box(QMessageBox::Question, FromUtf8(caption), FromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void SetQuestionBoxHook(QuestionBoxHook hook) {
+    QuestionHook() = std::move(hook);
 }
 
 }  // namespace platform

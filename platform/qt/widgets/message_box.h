@@ -1,5 +1,5 @@
-// Modal message boxes with a caption, a text and an icon, and an OK button. Tests put a
-// recorder in place of the real box.
+// Modal message boxes with a caption, a text and an icon, and an OK button, and the
+// question box with Yes and No. Tests put a recorder in place of the real boxes.
 #pragma once
 
 #include <functional>
@@ -19,5 +19,12 @@ using MessageBoxHook =
     std::function<void(std::string_view text, std::string_view caption, MessageIcon icon)>;
 // An empty hook restores the real boxes.
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// A question icon, the buttons Yes and No; true for Yes. Closing the box counts as No.
+bool AskQuestion(QWidget* owner, std::string_view text, std::string_view caption);
+
+using QuestionBoxHook = std::function<bool(std::string_view text, std::string_view caption)>;
+// An empty hook restores the real box.
+void SetQuestionBoxHook(QuestionBoxHook hook);
 
 }  // namespace platform

@@ -1,0 +1,233 @@
+#include "sevenplus/converter_front.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sevenplus/result_codes.h"
+
+namespace qim {
+namespace {
+
+TEST(ConverterFront, TheFileDialogChecksAnActionByTheFilesExtension) {
+    const struct {
+        const char* path;
+        int action;
+    } cases[] = {
+        {"x.7pl", IDC_SELECT_DECODE},    {"x.p01", IDC_SELECT_DECODE},
+        {"x.P0A", IDC_SELECT_DECODE},    {"x.pas", IDC_SELECT_DECODE},
+        {"x.err", IDC_SELECT_CORRECT},   {"x.COR", IDC_SELECT_CORRECT},
+        {"x.txt", IDC_SELECT_ENCODE},    {"x", IDC_SELECT_ENCODE},
+        {"in.box/x", IDC_SELECT_ENCODE}, {"in.p/x.txt", IDC_SELECT_ENCODE},
+        {"", IDC_SELECT_ENCODE},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ActionForFile(c.path), c.action) << c.path;
+}
+
+TEST(ConverterFront, BuildsTheCommandLineFromTheDialogsChoices) {
+    auto options = [](auto set) {
+        CONVOPTIONS o;
+        o.FileName = "x.zip";
+        set(o);
+        return o;
+    };
+    const struct {
+        CONVOPTIONS options;
+        int result;
+        std::optional<std::string> line;
+    } cases[] = {
+        {options([](CONVOPTIONS& o) { o.SplitParts = 1, o.SplitCount = 10; }), IDOK,
+         "x.zip -SP 10"},
+        {options([](CONVOPTIONS& o) { o.SplitLines = 1, o.SplitCount = 30; }), IDOK, "x.zip -S 30"},
+        {options([](CONVOPTIONS& o) { o.SplitBytes = 1, o.SplitCount = 5000; }), IDOK,
+         "x.zip -SB 5000"},
+        {options([](CONVOPTIONS& o) { o.Kill = 1, o.SplitCount = 7; }), IDOK, "x.zip -K"},
+        {options([](CONVOPTIONS& o) {
+             o.Kill = o.UseCR = o.EndWithEx = o.AssumeYes = o.FileList = o.Extract = 1;
+         }),
+         IDOK, "x.zip -K -P -T //EX -Y -# -x"},
+        {options([](CONVOPTIONS& o) { o.FileName = "mail.txt", o.Extract = 1, o.Filter = "zip"; }),
+         IDOK, "mail.txt -x zip"},
+        {options([](CONVOPTIONS& o) { o.Kill = 1, o.SplitParts = 1; }), IDC_OPT_DEFAULTS, "x.zip"},
+        {options([](CONVOPTIONS& o) { o.Kill = 1; }), IDCANCEL, std::nullopt},
+        {options([](CONVOPTIONS&) {}), 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildCommandLine(c.options, c.result), c.line) << c.line.value_or("(none)");
+    }
+}
+
+TEST(ConverterFront, DecodeFilterAndFirstPart) {
+    EXPECT_EQ(DecodeFilter("zip"), "zip");
+    EXPECT_EQ(DecodeFilter(""), "");
+    EXPECT_EQ(DecodeFilter(" zip"), "");
+    EXPECT_EQ(DecodeFilter(std::string(60, 'a')), std::string(48, 'a'));
+    EXPECT_EQ(FirstPartOf("x.p02"), "x.p01");
+    EXPECT_EQ(FirstPartOf("dir/X.P0A"), "dir/X.p01");
+    EXPECT_EQ(FirstPartOf("in.box/x"), "in.box/x.p01");
+}
+
+TEST(ConverterFront, WindowsNeedADisplayAndAnOnScreenPlatform) {
+    const struct {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        bool windows;
+    } cases[] = {
+        {":0", nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, true},
+        {":0", nullptr, "xcb", true},
+        {nullptr, nullptr, nullptr, false},
+        {"", "", nullptr, false},
+        {":0", nullptr, "offscreen", false},
+        {nullptr, "wayland-0", "offscreen", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShowsWindows(c.display, c.wayland, c.platform), c.windows)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+            << (c.platform ? c.platform : "-");
+    }
+}
+
+class FakeClock : public SecondsClock {
+  public:
+    std::int32_t GetSeconds() const override { return now; }
+    std::int32_t now = 1000;
+};
+
+class CountingNotice : public CompletionNotice {
+  public:
+    void PostDone() override { ++posts; }
+    int posts = 0;
+};
+
+// The windows as the front end sees them: what it opened, ran and ended, in order.
+class FakeWindows : public ConverterFrontHost {
+  public:
+    void ShowAboutBox() override { events.push_back("about"); }
+    void CloseAboutBox() override { events.push_back("about closed"); }
+    void OpenSelectFile(CONVOPTIONS&) override { events.push_back("select"); }
+    void OpenEncode(CONVOPTIONS&) override { events.push_back("encode"); }
+    void OpenDecode(CONVOPTIONS&) override { events.push_back("decode"); }
+    void StartRun(const std::string& commandLine) override {
+        events.push_back("run " + commandLine);
+    }
+    void EndProgram(int exitCode) override {
+        events.push_back("end " + std::to_string(exitCode) + " after " +
+                         std::to_string(notice->posts) + " posts");
+    }
+    CountingNotice* notice = nullptr;
+    std::vector<std::string> events;
+};
+
+class Front : public ::testing::Test {
+  protected:
+    Front() { windows.notice = &notice; }
+    ConverterFront& Start(const std::string& commandLine) {
+        front = std::make_unique<ConverterFront>(windows, notice, clock, commandLine);
+        front->SetupWindow();
+        return *front;
+    }
+    using Events = std::vector<std::string>;
+
+    FakeClock clock;
+    CountingNotice notice;
+    FakeWindows windows;
+    std::unique_ptr<ConverterFront> front;
+};
+
+TEST_F(Front, ACommandLineRunsAtOnceAndEveryRunEndsWithOneBroadcast) {
+    for (int exitCode : {0, 1, CNV_EXIT_DECLINED, CNV_EXIT_NO_MEMORY}) {
+        windows.events.clear();
+        notice.posts = 0;
+        ConverterFront& f = Start("bbs/123.msg -X");
+        f.RunDone(exitCode);
+        f.RunDone(exitCode);  // a second report of the same run changes nothing
+        EXPECT_EQ(windows.events, (Events{"about", "run bbs/123.msg -X",
+                                          "end " + std::to_string(exitCode) + " after 1 posts"}));
+    }
+}
+
+TEST_F(Front, TheDialogsChooseWhatRuns) {
+    const struct {
+        const char* file;
+        int select;
+        std::function<void(CONVOPTIONS&)> choose;
+        int result;
+        Events events;
+    } cases[] = {
+        // Cancel anywhere ends the program without a run and without the broadcast.
+        {"x.zip", IDCANCEL, nullptr, 0, {"about", "select", "end 0 after 0 posts"}},
+        {"x.zip", IDOK, nullptr, 0, {"about", "select", "end 0 after 0 posts"}},
+        {"x.zip",
+         IDC_SELECT_ENCODE,
+         nullptr,
+         IDCANCEL,
+         {"about", "select", "encode", "end 0 after 0 posts"}},
+        {"x.p01",
+         IDC_SELECT_DECODE,
+         nullptr,
+         IDCANCEL,
+         {"about", "select", "decode", "end 0 after 0 posts"}},
+        // Correct runs the file alone: the dispatch tells a correction from a report.
+        {"x.cor", IDC_SELECT_CORRECT, nullptr, 0, {"about", "select", "run x.cor"}},
+        {"x.err", IDC_SELECT_CORRECT, nullptr, 0, {"about", "select", "run x.err"}},
+        {"x.zip",
+         IDC_SELECT_ENCODE,
+         [](CONVOPTIONS& o) { o.SplitParts = 1, o.SplitCount = 3, o.Kill = 1; },
+         IDOK,
+         {"about", "select", "encode", "run x.zip -SP 3 -K"}},
+        // Decoding starts at the set's first part, whichever part was chosen.
+        {"in.box/x.p02",
+         IDC_SELECT_DECODE,
+         [](CONVOPTIONS& o) { o.Kill = 1; },
+         IDOK,
+         {"about", "select", "decode", "run in.box/x.p01 -K"}},
+        {"x.7pl",
+         IDC_SELECT_DECODE,
+         nullptr,
+         IDC_OPT_DEFAULTS,
+         {"about", "select", "decode", "run x.p01"}},
+        {"mail.txt",
+         IDC_SELECT_DECODE,
+         [](CONVOPTIONS& o) { o.Extract = 1, o.Filter = "zip"; },
+         IDOK,
+         {"about", "select", "decode", "run mail.txt -x zip"}},
+    };
+    for (const auto& c : cases) {
+        windows.events.clear();
+        ConverterFront& f = Start("");
+        f.Options.FileName = c.file;
+        f.SelectFileDone(c.select);
+        if (c.choose) c.choose(f.Options);
+        if (c.select == IDC_SELECT_ENCODE) f.EncodeDone(c.result);
+        if (c.select == IDC_SELECT_DECODE) f.DecodeDone(c.result);
+        EXPECT_EQ(windows.events, c.events) << c.file << " " << c.select;
+    }
+}
+
+TEST_F(Front, TheAboutBoxClosesItselfFifteenSecondsAfterItShowed) {
+    ConverterFront& f = Start("x.zip");
+    clock.now += 15;
+    f.CheckAboutTimeout();
+    EXPECT_EQ(windows.events.back(), "run x.zip");
+    clock.now += 1;
+    f.CheckAboutTimeout();
+    f.CheckAboutTimeout();
+    EXPECT_EQ(windows.events, (Events{"about", "run x.zip", "about closed"}));
+
+    // Closed with OK before: the time-out has nothing left to close.
+    windows.events.clear();
+    ConverterFront& g = Start("x.zip");
+    g.AboutClosed();
+    clock.now += 100;
+    g.CheckAboutTimeout();
+    EXPECT_EQ(windows.events, (Events{"about", "run x.zip"}));
+}
+
+}  // namespace
+}  // namespace qim
