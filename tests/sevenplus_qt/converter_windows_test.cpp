@@ -1,0 +1,314 @@
+// The converter's windows driven as a user would: the file dialog with a chosen file,
+// the Encode and Decode dialogs, the run in the process dialog, the question box and the
+// About box, with the common dialog and the boxes answered by the test.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "platform/qt/widgets/common_dialogs.h"
+#include "platform/qt/widgets/dialog_controls.h"
+#include "platform/qt/widgets/message_box.h"
+#include "sevenplus/converter_run.h"
+#include "sevenplus/qt/converter_app.h"
+#include "tests/sevenplus/converter_fixture.h"
+
+namespace qim {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RandomBytes;
+using test::ReadFile;
+using test::WriteFile;
+
+class QtAppEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "sevenplus_qt_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { delete app_; }
+
+  private:
+    QApplication* app_ = nullptr;
+};
+
+::testing::Environment* const kQtAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+bool WaitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+template <typename T = QAbstractButton>
+T* Control(const QWidget* dialog, int id) {
+    T* control = platform::FindControl<T>(dialog, id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+class FakeClock : public SecondsClock {
+  public:
+    std::int32_t GetSeconds() const override { return now; }
+    std::int32_t now = 500;
+};
+
+class CountingNotice : public CompletionNotice {
+  public:
+    void PostDone() override { ++posts; }
+    int posts = 0;
+};
+
+// The files of the current folder with their bytes.
+std::map<std::string, std::string> Folder() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+}
+
+class ConverterWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::CommonDialogHooks hooks;
+        hooks.openFile = [this](const platform::OpenFileRequest& request) {
+            filters = request.filters;
+            return chosen;
+        };
+        platform::SetCommonDialogHooks(hooks);
+        platform::SetMessageBoxHook(
+            [this](std::string_view text, std::string_view caption, platform::MessageIcon) {
+                boxes.push_back(std::string(caption) + "|" + std::string(text));
+            });
+        platform::SetQuestionBoxHook([this](std::string_view text, std::string_view caption) {
+            boxes.push_back(std::string(caption) + "|" + std::string(text));
+            return answer;
+        });
+    }
+    void TearDown() override {
+        platform::SetCommonDialogHooks({});
+        platform::SetMessageBoxHook({});
+        platform::SetQuestionBoxHook({});
+    }
+
+    // The program started with a command line (empty: the dialogs).
+    TConverterApp& Start(const std::string& commandLine) {
+        program = std::make_unique<TConverterApp>(commandLine, notice, clock);
+        QObject::connect(program.get(), &TConverterApp::Ended, [this](int code) { ended = code; });
+        program->InitMainWindow();
+        return *program;
+    }
+    // The dialog of type D once the program shows it.
+    template <typename D>
+    D* Next() {
+        D* dialog = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            dialog = qobject_cast<D*>(program->OpenDialog());
+            return dialog != nullptr && dialog->isVisible();
+        }));
+        return dialog;
+    }
+    void Choose(const std::string& file) {
+        chosen = {QString::fromStdString((fs::current_path() / file).string()), 0};
+    }
+    // Browse to `file`, then OK in the file dialog.
+    void SelectFile(const std::string& file) {
+        auto* select = Next<SELECTFILEDIAL>();
+        ASSERT_NE(select, nullptr);
+        Choose(file);
+        Control(select, IDC_SELECT_BROWSE)->click();
+        Control(select, IDOK)->click();
+    }
+    bool WaitForEnd() {
+        return WaitFor([this] { return ended.has_value(); });
+    }
+
+    test::TempDir dir;
+    FakeClock clock;
+    CountingNotice notice;
+    std::unique_ptr<TConverterApp> program;
+    std::optional<int> ended;
+    platform::OpenFileResult chosen;
+    QStringList filters;
+    std::vector<std::string> boxes;
+    bool answer = false;
+};
+
+TEST_F(ConverterWindows, BrowseShowsTheFileAndChecksItsAction) {
+    CONVOPTIONS options;
+    SELECTFILEDIAL select(&options);
+    auto* text = Control<QLabel>(&select, IDC_SELECT_TEXT);
+    EXPECT_EQ(text->text(), "Press <BROWSE> To Select A File");
+    EXPECT_EQ(select.windowTitle(), "QIM7PLUS ");
+    for (int action : {IDC_SELECT_ENCODE, IDC_SELECT_DECODE, IDC_SELECT_CORRECT})
+        EXPECT_FALSE(Control(&select, action)->isChecked());
+
+    const struct {
+        const char* file;
+        int action;
+    } cases[] = {
+        {"x.7pl", IDC_SELECT_DECODE},    {"x.p01", IDC_SELECT_DECODE},
+        {"x.P0A", IDC_SELECT_DECODE},    {"x.pas", IDC_SELECT_DECODE},
+        {"x.err", IDC_SELECT_CORRECT},   {"x.COR", IDC_SELECT_CORRECT},
+        {"x.txt", IDC_SELECT_ENCODE},    {"x", IDC_SELECT_ENCODE},
+        {"in.box/x", IDC_SELECT_ENCODE},
+    };
+    for (const auto& c : cases) {
+        Choose(c.file);
+        Control(&select, IDC_SELECT_BROWSE)->click();
+        EXPECT_EQ(options.FileName, c.file);
+        EXPECT_EQ(text->text().toStdString(), c.file);
+        EXPECT_TRUE(Control(&select, c.action)->isChecked()) << c.file;
+    }
+    EXPECT_EQ(filters, (QStringList{"ZIP Files (*.zip)", "EXE Files (*.exe)", "All Files (*.*)",
+                                    "Plus7 Files (*.7pl;*.p*;*.err;*.cor)"}));
+    EXPECT_TRUE(boxes.empty());
+
+    // Cancelled: no name, Encode. Failed: the warning, and the dialog stays.
+    chosen = {};
+    Control(&select, IDC_SELECT_BROWSE)->click();
+    EXPECT_EQ(options.FileName, "");
+    EXPECT_EQ(text->text(), "");
+    EXPECT_TRUE(Control(&select, IDC_SELECT_ENCODE)->isChecked());
+    chosen = {QString(), 12};
+    Control(&select, IDC_SELECT_BROWSE)->click();
+    Choose(std::string(90, 'n') + ".zip");  // longer than the name may be
+    Control(&select, IDC_SELECT_BROWSE)->click();
+    EXPECT_EQ(options.FileName, "");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING|GetOpenFileName returned Error #12",
+                                               "WARNING|GetOpenFileName returned Error #12291"}));
+}
+
+TEST_F(ConverterWindows, EachSplitModePutsItsPresetInTheCount) {
+    CONVOPTIONS options;
+    ENCODEDIAL encode(&options);
+    EXPECT_EQ(encode.windowTitle(), "QIM 7Plus Encode");
+    const std::pair<int, const char*> presets[] = {
+        {IDC_SPLIT_LINES, "30"}, {IDC_SPLIT_PARTS, "10"}, {IDC_SPLIT_BYTES, "5000"}};
+    for (const auto& [radio, preset] : presets) {
+        Control(&encode, radio)->click();
+        EXPECT_EQ(Control<QLineEdit>(&encode, IDC_SPLIT_COUNT)->text(), preset) << radio;
+    }
+}
+
+TEST_F(ConverterWindows, EncodeRunsTheBuiltCommandLineLikeTheTerminal) {
+    WriteFile("x.bin", RandomBytes(20000));
+    Start("");
+    SelectFile("x.bin");
+    auto* encode = Next<ENCODEDIAL>();
+    ASSERT_NE(encode, nullptr);
+    Control(encode, IDC_SPLIT_PARTS)->click();
+    Control<QLineEdit>(encode, IDC_SPLIT_COUNT)->setText("3");
+    Control(encode, IDC_OPT_KILL)->click();
+    Control(encode, IDOK)->click();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(notice.posts, 1);
+    EXPECT_EQ(program->Window()->CmdLine, "x.bin -SP 3 -K");
+    ConvProcessDialog* process = program->ProcessDlg();
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->windowTitle(), "QIM7+ Process");
+    EXPECT_EQ(process->LineText(IDC_PROCESS_FILE), "x.bin");
+    EXPECT_EQ(process->LineText(IDC_PROCESS_STATUS), "ENCODE");
+    EXPECT_EQ(process->LineText(IDC_PROCESS_ACTION), "Encoding successful!");
+
+    const auto windowed = Folder();
+    EXPECT_EQ(windowed.size(), 4u);  // x.bin and three parts
+    for (const auto& [name, bytes] : windowed)
+        if (name != "x.bin") fs::remove(name);
+    test::RecordingHost terminal;
+    CountingNotice terminalNotice;
+    ASSERT_EQ(RunConverter("x.bin -SP 3 -K", terminal, terminalNotice), 0);
+    EXPECT_EQ(Folder(), windowed);
+}
+
+TEST_F(ConverterWindows, DecodeOnALaterPartDecodesTheSet) {
+    const std::string original = RandomBytes(20000);
+    WriteFile("x.bin", original);
+    test::RecordingHost terminal;
+    CountingNotice terminalNotice;
+    ASSERT_EQ(RunConverter("x.bin", terminal, terminalNotice), 0);
+    fs::remove("x.bin");
+    const std::string part1 = ReadFile("x.p01"), part2 = ReadFile("x.p02");
+
+    Start("");
+    SelectFile("x.p02");
+    auto* decode = Next<DECODEDIAL>();
+    ASSERT_NE(decode, nullptr);
+    EXPECT_EQ(decode->windowTitle(), "QIM 7Plus Decode");
+    Control(decode, IDOK)->click();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(program->Window()->CmdLine, "x.p01");
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(notice.posts, 1);
+    EXPECT_EQ(ReadFile("x.bin"), original);
+    EXPECT_EQ(ReadFile("x.p01"), part1);
+    EXPECT_EQ(ReadFile("x.p02"), part2);
+}
+
+TEST_F(ConverterWindows, AnOverwriteDeclinedEndsWithTenAndOneBroadcast) {
+    WriteFile("x.bin", RandomBytes(20000));
+    test::RecordingHost terminal;
+    CountingNotice terminalNotice;
+    ASSERT_EQ(RunConverter("x.bin", terminal, terminalNotice), 0);
+    WriteFile("x.p01", "mine");
+    fs::remove(platform::MapPath("x.p03"));
+    const auto before = Folder();
+
+    answer = false;
+    Start("x.bin");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended, CNV_EXIT_DECLINED);
+    EXPECT_EQ(notice.posts, 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"SeptaWin|OutputFile Exists?\n Overwrite?"}));
+    EXPECT_EQ(Folder(), before);
+}
+
+TEST_F(ConverterWindows, CancelInTheFileDialogEndsWithoutARun) {
+    Start("");
+    auto* select = Next<SELECTFILEDIAL>();
+    ASSERT_NE(select, nullptr);
+    Control(select, IDCANCEL)->click();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(notice.posts, 0);
+    EXPECT_EQ(program->ProcessDlg(), nullptr);
+}
+
+TEST_F(ConverterWindows, TheAboutBoxClosesAfterFifteenSecondsOrWithOk) {
+    Start("");
+    ASSERT_NE(Next<SELECTFILEDIAL>(), nullptr);
+    ASSERT_NE(program->AboutDlg(), nullptr);
+    EXPECT_TRUE(program->AboutDlg()->isVisible());
+    clock.now += 15;
+    program->IdleAction();
+    ASSERT_NE(program->AboutDlg(), nullptr);
+    clock.now += 1;
+    program->IdleAction();
+    EXPECT_EQ(program->AboutDlg(), nullptr);
+
+    Start("");
+    ASSERT_NE(Next<SELECTFILEDIAL>(), nullptr);
+    Control(program->AboutDlg(), IDOK)->click();
+    EXPECT_FALSE(program->AboutDlg()->isVisible());
+    EXPECT_EQ(program->Window()->AboutShown, 0);
+}
+
+}  // namespace
+}  // namespace qim
