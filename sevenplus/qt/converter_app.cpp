@@ -16,7 +16,7 @@ namespace {
 // How often the idle action looks at the clock.
 constexpr int kIdleMs = 250;
 // Pixels between the About box and the middle of the screen.
-constexpr int kAboutGap = 130;
+constexpr int kAboutGap = 200;
 
 }  // namespace
 
