@@ -4,7 +4,6 @@
 namespace qim::window_texts {
 
 inline constexpr char kApplicationName[] = "QQ9ZZZ 7PLUS FOR WINDOWS";
-inline constexpr char kMainWindowTitle[] = "QIM 7Plus";
 inline constexpr char kPressBrowse[] = "Press <BROWSE> To Select A File";
 inline constexpr char kOpenFileError[] = "GetOpenFileName returned Error #";
 inline constexpr char kWarningCaption[] = "WARNING";
