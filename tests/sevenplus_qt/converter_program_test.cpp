@@ -1,13 +1,15 @@
 // QIM7PLUS started the way the lister starts it (a received message to extract, a file to
 // send with its file list), without a display, on the test's private session bus: the
-// files it leaves and the one SEPTAWIN it broadcasts.
+// files it leaves, its exit code and the one SEPTAWIN it broadcasts.
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 #include <vector>
 
 #include "common/window_messages.h"
+#include "platform/process.h"
 #include "platform/qt/dbus_message_bus.h"
 #include "sevenplus/converter_run.h"
 #include "tests/platform_qt/qt_test_env.h"
@@ -74,6 +76,17 @@ TEST_F(ConverterProgram, DecodeOfAReceivedMessageExtractsItsParts) {
     WriteFile("bbs/123.msg", "From: QQ9ZZZ\r\nHere it comes\r\n\r\n" + part + "\r\n73\r\n");
 
     EXPECT_EQ(Run({"bbs/123.msg", "-X"}), 0);
+    EXPECT_EQ(Heard(), (Posts{{septawin, 0u, 0}}));
+    EXPECT_EQ(ReadFile("pic.7pl"), part);
+
+    // Through the station's one program start, by the name the lister keeps; the
+    // broadcast is all the lister hears of the run.
+    fs::remove(platform::MapPath("pic.7pl"));
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (fs::path(QIM7PLUS_EXE).parent_path().string() + ":" + path).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(platform::StartProgram("QIM7PLUS.EXE", {"bbs/123.msg", "-X"}));
+    ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(Heard(), (Posts{{septawin, 0u, 0}}));
     EXPECT_EQ(ReadFile("pic.7pl"), part);
 }
