@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/dialog_controls.h"
