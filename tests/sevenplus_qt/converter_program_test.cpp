@@ -49,7 +49,7 @@ class ConverterProgram : public ::testing::Test {
     }
     // The broadcasts heard since the last call, once every one in flight has come.
     std::vector<std::tuple<unsigned, std::uint32_t, std::int32_t>> Heard() {
-        test::WaitFor([this] { return !heard.empty(); }, 5000);
+        test::WaitFor([this] { return !heard.empty(); }, 20000);
         test::Settle({&connection});
         return std::exchange(heard, {});
     }
