@@ -30,7 +30,8 @@ class Counting : public qim::MonitorPane {
 class Quiet : public qim::MessageBoxes, public qim::StatusBar, public qim::PaneChooser {
   public:
     int boxes = 0;
-    void ShowMessage(std::string_view text, std::string_view, qim::BoxIcon) override {
+    void ShowMessage(std::string_view text, std::string_view, qim::BoxIcon,
+                     qim::BoxButtons) override {
         ++boxes;
         std::fprintf(stderr, "box: %.*s\n", static_cast<int>(text.size()), text.data());
     }

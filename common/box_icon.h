@@ -5,4 +5,7 @@ namespace qim {
 
 enum class BoxIcon { None, Information, Stop };
 
+// The buttons of a message box.
+enum class BoxButtons { Ok, OkCancel };
+
 }  // namespace qim

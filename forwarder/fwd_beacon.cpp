@@ -29,6 +29,10 @@ std::string BeaconText(const char* piece, std::size_t length) {
 }  // namespace
 
 void FWDWIN::CmBeaconTx() {
+    PostInput([this] { BeaconTx(); });
+}
+
+void FWDWIN::BeaconTx() {
     // A negative period would put a beacon on the air at every tick.
     if (BeaconEvery <= 0) return;
     const std::int64_t now = host_.clock.Now();

@@ -15,9 +15,10 @@ ENGINEREC FWDWIN::NewRecord(EngRecKind kind, std::string_view to) const {
 
 void FWDWIN::PokeEngine(const ENGINEREC& rec) {
     if (MonitorConv == 0) return;
-    // Nothing is reported: a lost record shows as the session's own step time-out.
+    // Nothing is reported: a lost record shows as the session's own step time-out. No
+    // step uses the answer, so none waits for it.
     const std::vector<std::uint8_t> bytes = SerializeEngineRec(rec);
-    host_.dde.Poke(MonitorConv, Strings.InfoData, bytes, kEngineTimeoutMs);
+    host_.dde.PokeNoWait(MonitorConv, Strings.InfoData, bytes, kEngineTimeoutMs);
 }
 
 std::size_t FWDWIN::BuildViaList(std::string_view list, std::vector<std::uint8_t>& out) {

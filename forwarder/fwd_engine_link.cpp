@@ -34,13 +34,24 @@ void TermEngineLibrary(platform::DdeClient& dde) {
     if (dde.Instance() != 0) dde.Uninitialize();
 }
 
+void FWDWIN::ShowBox(std::string_view text, std::string_view caption, BoxIcon icon,
+                     BoxButtons buttons) {
+    inputs_.AfterInputs([this, text = std::string(text), caption = std::string(caption), icon,
+                         buttons] { host_.boxes.ShowMessage(text, caption, icon, buttons); });
+}
+
 void FWDWIN::LinkSetupFailed(std::string_view message) {
-    host_.boxes.ShowMessage(message, text::kMailrunCaption, BoxIcon::Stop);
-    host_.status.SetStatusText(text::kStatusNoPorts);
     BbsEnabled = 0;
+    host_.status.SetStatusText(text::kStatusNoPorts);
+    ShowBox(message, text::kMailrunCaption, BoxIcon::Stop);
 }
 
 void FWDWIN::DdeLinkSetup() {
+    // Records that come while a set-up call waits are taken after it.
+    PostInput([this] { LinkSetup(); });
+}
+
+void FWDWIN::LinkSetup() {
     platform::DdeClient& dde = host_.dde;
     TheFwdWin = this;
     MonitorConv = 0;
@@ -60,7 +71,7 @@ void FWDWIN::DdeLinkSetup() {
                                        Strings.MonData, Strings.InfoData,   Strings.Ports,
                                        Strings.Heard,   Strings.Users,      Strings.StatusData};
     if (std::find(std::begin(all), std::end(all), 0u) != std::end(all)) {
-        host_.boxes.ShowMessage(text::kStringsFailed, text::kMailrunCaption, BoxIcon::Stop);
+        ShowBox(text::kStringsFailed, text::kMailrunCaption, BoxIcon::Stop);
         host_.boxes.RequestQuit();
     }
 
@@ -101,7 +112,7 @@ void FWDWIN::DdeLinkSetup() {
     if (Port < 0 || Port >= PortCount) {
         // The settings file keeps its value; only this run uses the first port.
         Port = 0;
-        host_.boxes.ShowMessage(text::kPortReset, text::kMailrunCaption, BoxIcon::Information);
+        ShowBox(text::kPortReset, text::kMailrunCaption, BoxIcon::Information);
     }
 }
 
@@ -115,7 +126,7 @@ void FWDWIN::RequestPortList() {
         char message[32];
         std::snprintf(message, sizeof message, text::kPortListErrorFormat.data(),
                       static_cast<int>(host_.dde.LastError()));
-        host_.boxes.ShowMessage(message, text::kFwdCaption, BoxIcon::None);
+        ShowBox(message, text::kFwdCaption, BoxIcon::None);
         return;
     }
     // "count;name;name;..." from the engine: the count is held to the names we can keep
@@ -161,29 +172,37 @@ void FWDWIN::DdeLinkClose() {
 }
 
 void FWDWIN::OnEngineDisconnect(platform::DdeConv conv) {
-    host_.boxes.ShowMessage(text::kEngineGone, text::kMailrunCaption, BoxIcon::Information);
-    host_.status.SetStatusText(text::kStatusIdleMode);
+    // The state first: the box's own event loop lets the next inputs in.
     BbsEnabled = 0;
     if (conv == MonitorConv) MonitorConv = 0;
     if (conv == DataConv) DataConv = 0;
+    host_.status.SetStatusText(text::kStatusIdleMode);
+    ShowBox(text::kEngineGone, text::kMailrunCaption, BoxIcon::Information);
 }
 
 void FWDWIN::OnEngineError() {
-    host_.boxes.ShowMessage(text::kCriticalDdeError, text::kMailrunCaption, BoxIcon::Information);
+    ShowBox(text::kCriticalDdeError, text::kMailrunCaption, BoxIcon::Information);
 }
 
 bool DdeCallback(const platform::DdeEvent& event) {
     FWDWIN* win = TheFwdWin;
     if (win == nullptr) return false;
     switch (event.kind) {
-        case platform::DdeEventKind::AdviseData:
-            win->ReceiveEngineData(event.data);
+        case platform::DdeEventKind::AdviseData: {
+            if (event.data == nullptr) return true;
+            // The data lives only during the call; the input may run later.
+            std::vector<std::uint8_t> bytes(std::min(event.data->Size(), kEngineDataMax + 1));
+            bytes.resize(event.data->GetData(bytes));
+            win->PostInput([win, data = platform::DdeData(std::move(bytes))] {
+                win->ReceiveEngineData(&data);
+            });
             return true;
+        }
         case platform::DdeEventKind::Error:
-            win->OnEngineError();
+            win->PostInput([win] { win->OnEngineError(); });
             return false;
         case platform::DdeEventKind::Disconnect:
-            win->OnEngineDisconnect(event.conv);
+            win->PostInput([win, conv = event.conv] { win->OnEngineDisconnect(conv); });
             return false;
     }
     return false;

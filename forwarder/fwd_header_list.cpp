@@ -186,7 +186,8 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
     platform::DosFile file = platform::OpenDosFile(BBS_NEW_PATH, "rb");
     IndexFile index;
     if (!file || !index.Open(RCV_INDEX_PATH)) {
-        host.ShowMessage(text::kListFileErrorText, text::kListFileErrorCaption, BoxIcon::Stop);
+        host.ShowMessage(text::kListFileErrorText, text::kListFileErrorCaption, BoxIcon::Stop,
+                         BoxButtons::OkCancel);
         return parse;
     }
     const std::string& baseCall = Criteria.BaseCall;

@@ -61,7 +61,8 @@ class HeaderListHost {
     virtual void SetStatusText(std::string_view text) = 0;
     // BBSLISTUPDATE to all programs.
     virtual void PostListUpdate(ListUpdateParam what, std::int32_t number) = 0;
-    virtual void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) = 0;
+    virtual void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                             BoxButtons buttons) = 0;
 };
 
 // The forwarder's fields that the list reads and moves, and the time of the call.

@@ -29,8 +29,9 @@ class Clock {
 class MessageBoxes {
   public:
     virtual ~MessageBoxes() = default;
-    // Modal: returns when the user has closed the box.
-    virtual void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) = 0;
+    // Modal: returns when the user has closed the box; what the user answered is not used.
+    virtual void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                             BoxButtons buttons = BoxButtons::Ok) = 0;
     // Asks the program to end once its message loop runs.
     virtual void RequestQuit() = 0;
 };

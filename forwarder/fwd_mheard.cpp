@@ -20,7 +20,8 @@ void FWDWIN::CmMHeard() {
         }
         if (port < 0 || port >= PortCount) return;
     }
-    SendCommand(ENGCMD_HEARD, BbsCall, static_cast<std::uint8_t>(port));
+    PostInput(
+        [this, port] { SendCommand(ENGCMD_HEARD, BbsCall, static_cast<std::uint8_t>(port)); });
 }
 
 }  // namespace qim

@@ -33,8 +33,9 @@ class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
     void PostListUpdate(ListUpdateParam what, std::int32_t number) override {
         session_.PostListUpdate(what, number);
     }
-    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) override {
-        session_.Host().boxes.ShowMessage(session_.Secrets.Mask(text), caption, icon);
+    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                     BoxButtons buttons) override {
+        session_.ShowBox(text, caption, icon, buttons);
     }
 
   private:
@@ -115,7 +116,7 @@ void FwdSession::SetupSession() {
 }
 
 void FwdSession::SetStatus(std::string_view text) const {
-    Host().status.SetStatusText(Secrets.Mask(text));
+    Host().status.SetStatusText(text);
 }
 
 void FwdSession::PostListUpdate(ListUpdateParam what, std::int32_t number) {
@@ -138,12 +139,12 @@ ListSession FwdSession::ListFields() {
 // --- the timer ---
 
 void FwdSession::ForwardTimerProc() {
-    // A poke lets the message loop run, and with it this timer.
-    if (timerBusy_) return;
-    timerBusy_ = true;
-    if (Now() > NextBeacon) CmBeaconTx();
+    PostInput([this] { TimerTick(); });
+}
+
+void FwdSession::TimerTick() {
+    if (Now() > NextBeacon) BeaconTx();
     if (BbsEnabled != 0) TimerStep();
-    timerBusy_ = false;
 }
 
 void ForwardTimerProc() {
@@ -337,7 +338,6 @@ void FwdSession::StepWaitPrompt(std::string_view data) {
     SetStatus(text::kStatusConnected);
     if (!IsPrompt(data)) return;
     const bool sysop = !SysopPassword.empty();
-    // The step moves on before the poke, which may let the BBS's answer in.
     if (sysop) {
         Step = FWD_STEP_SYS_SENT;
     } else {
@@ -351,7 +351,6 @@ void FwdSession::StepSysChallenge(std::string_view data) {
     if (data.empty() || data[0] == '\0') return;
     Step = FWD_STEP_SYS_DONE;
     const std::string answer = SysopChallengeAnswer(SysopPassword, data);
-    // Hidden before the poke: the engine may show the frame before the poke returns.
     Secrets.AddAnswer(answer);
     SendText(answer);
 }
@@ -377,28 +376,34 @@ void FwdSession::ScheduleConnect() {
 }
 
 void FwdSession::BbsReadNow(std::uint32_t wParam) {
-    if (wParam == READNOW_RESCAN) {
-        ScanPendingReads();
-        NextConnect = Now() + FWD_CONNECT_PENDING_S;
-    } else if (wParam == READNOW_MAIL_SEEN) {
-        MailState = MAIL_NONE;
-        mail_.SetMailIndicator(MAIL_NONE);
-    }
+    PostInput([this, wParam] {
+        if (wParam == READNOW_RESCAN) {
+            ScanPendingReads();
+            NextConnect = Now() + FWD_CONNECT_PENDING_S;
+        } else if (wParam == READNOW_MAIL_SEEN) {
+            MailState = MAIL_NONE;
+            mail_.SetMailIndicator(MAIL_NONE);
+        }
+    });
 }
 
 void FwdSession::CmConnectNow() {
-    NextConnect = Now() + FWD_CONNECT_NOW_S;
+    PostInput([this] { NextConnect = Now() + FWD_CONNECT_NOW_S; });
 }
 
 void FwdSession::CmDisconnectNow() {
-    if (State == FWD_STATE_IDLE) return;
-    State = FWD_STATE_SESSION;
-    Step = FWD_STEP_FINISH;
+    PostInput([this] {
+        if (State == FWD_STATE_IDLE) return;
+        State = FWD_STATE_SESSION;
+        Step = FWD_STEP_FINISH;
+    });
 }
 
 void FwdSession::CmZap() {
-    NextSync = Now() + FWD_ZAP_S;
-    PostListUpdate(LISTUPDATE_NEW, 0);
+    PostInput([this] {
+        NextSync = Now() + FWD_ZAP_S;
+        PostListUpdate(LISTUPDATE_NEW, 0);
+    });
 }
 
 // --- the header list ---

@@ -5,7 +5,8 @@
 //
 // FwdSession is the forwarder's main-window core: FWDWIN's link plus the session fields.
 // The engine link feeds it events through SessionEvent; the window program calls
-// ForwardTimerProc every FWD_TIMER_MS.
+// ForwardTimerProc every FWD_TIMER_MS. Ticks, events and commands are inputs of FWDWIN's
+// queue: a step never finds another one half done.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +92,7 @@ class FwdSession : public FWDWIN {
     // listed, and the work waiting in the index and in SEND.
     void SetupSession();
 
-    // One tick of the 300 ms timer; a tick that comes while one runs does nothing.
+    // One tick of the 300 ms timer, as an input.
     void ForwardTimerProc();
     // One tick of the session machine.
     void TimerStep();
@@ -107,7 +108,7 @@ class FwdSession : public FWDWIN {
 
     void ScanPendingReads();
     void ScheduleConnect();
-    // BBSREADNOW from the lister.
+    // BBSREADNOW from the lister, and the commands of the Actions menu: each an input.
     void BbsReadNow(std::uint32_t wParam);
     void CmConnectNow();
     void CmDisconnectNow();
@@ -157,6 +158,7 @@ class FwdSession : public FWDWIN {
     ScriptSession ScriptFields();
     ListSession ListFields();
 
+    void TimerTick();
     void StartSession(std::int64_t now);
     void RunTimerStep();
     void HandleData(std::string_view data);
@@ -195,7 +197,6 @@ class FwdSession : public FWDWIN {
     Settings settings_;
     std::unique_ptr<Hosts> hosts_;
     unsigned listUpdateMessage_ = 0;
-    bool timerBusy_ = false;
 };
 
 // The callback of timer FWD_TIMER_ID: one tick of the program's FwdSession.

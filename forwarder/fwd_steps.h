@@ -24,8 +24,7 @@ inline constexpr int FWD_STEP_CONNECT_SCRIPT = 31;
 inline constexpr int FWD_STEP_DISCONNECT_SCRIPT = 32;
 inline constexpr int FWD_STEP_IN_SCRIPT = 33;
 inline constexpr int FWD_STEP_SID_READ = 35;
-// Set while a timer step waits for a poke and after the session end: data finds no
-// handler in it.
+// Set while a timer step works and after the session end: data finds no handler in it.
 inline constexpr int FWD_STEP_BUSY = 36;
 inline constexpr int FWD_STEP_SID_SEND = 38;
 

@@ -54,7 +54,6 @@ bool FwdSession::ProposeFile(const std::string& dosPath) {
     OutHeader = DeserializeOutHeader(header);
     MarkSendRecord(OutHeader.Number, MSG_STATUS_PENDING);
 
-    // Everything is set before the poke, which may let the BBS's answer in.
     Step = FWD_STEP_WAIT_FS;
     State = FWD_STATE_SESSION;
     SetStatus(text::kStatusSentHeader);
@@ -97,7 +96,6 @@ void FwdSession::RewriteSendRecord(char status) {
 void FwdSession::StepSendBody() {
     Step = FWD_STEP_BUSY;
     SendStatusQuery();
-    if (State != FWD_STATE_SESSION) return;  // the session ended during the poke
     if (Outstanding >= FWD_MAX_OUTSTANDING) {
         Step = FWD_STEP_SEND_BODY;
         return;
@@ -114,7 +112,6 @@ void FwdSession::StepSendBody() {
             return;
         }
         SendText(frame);
-        if (State != FWD_STATE_SESSION) return;
     }
     Step = FWD_STEP_SEND_BODY;
 }

@@ -2,6 +2,12 @@
 // code. The engine link (records, commands, conversations and incoming traffic) is
 // implemented here; the forward session builds on it through the virtual members at the
 // end of the operations.
+//
+// Everything that comes in (engine records, the engine's link events, the timer, the
+// commands that touch the link or the session) is an input of one queue (PostInput): it
+// runs to its end before the next one starts. Records go to the engine without waiting
+// for its answer, so no input runs an event loop, and boxes wait until the inputs are
+// done.
 #pragma once
 
 #include <array>
@@ -13,6 +19,7 @@
 
 #include "forwarder/engine_records.h"
 #include "forwarder/fwd_host.h"
+#include "forwarder/fwd_input_queue.h"
 #include "forwarder/fwd_secrets.h"
 #include "platform/dde.h"
 
@@ -68,7 +75,14 @@ class FWDWIN {
     // The link's settings, as the start-up reads them; also sets the first beacon time.
     void ReadLinkSettings(const Settings& settings);
 
-    // Records to the engine. Every one is dropped while MonitorConv is closed.
+    // Runs `input` once the inputs before it have run; at once when none runs.
+    void PostInput(InputQueue::Input input) { inputs_.Post(std::move(input)); }
+    // A message box, shown once the running inputs are done.
+    void ShowBox(std::string_view text, std::string_view caption, BoxIcon icon,
+                 BoxButtons buttons = BoxButtons::Ok);
+
+    // Records to the engine, sent without waiting for the answer; they stay in order.
+    // Every one is dropped while MonitorConv is closed.
     void PokeEngine(const ENGINEREC& rec);
     void SendConnect();
     static std::size_t BuildViaList(std::string_view list, std::vector<std::uint8_t>& out);
@@ -78,18 +92,22 @@ class FWDWIN {
     // call the connect mode gives.
     void SendFrame(std::optional<std::string_view> to, std::string_view data, EngRecKind kind);
 
-    // The conversations with the engine.
+    // The conversations with the engine. The set-up and the port list wait for the
+    // engine's answers; they run before the timer starts, as one input.
     void DdeLinkSetup();
     void RequestPortList();
     void DdeLinkClose();
     platform::DdeInstance GetDdeInstance() const;
-    // One advise record from either conversation.
+    // One advise record from either conversation (an input).
     virtual void ReceiveEngineData(const platform::DdeData* data);
     void HandleLinkText(std::string_view text);
     void OnEngineDisconnect(platform::DdeConv conv);
     void OnEngineError();
+    // The port is chosen first (the dialog is no input); the request is an input.
     void CmMHeard();
+    // Posts the beacon as an input; BeaconTx sends it.
     void CmBeaconTx();
+    void BeaconTx();
 
     // The forward session's side of the link. The defaults take nothing, so the link
     // works alone; the session overrides them.
@@ -141,13 +159,17 @@ class FWDWIN {
     void LinkSetupFailed(std::string_view text);
 
   private:
+    void LinkSetup();
+
     FwdHost host_;
+    InputQueue inputs_;
 };
 
 // The one FWDWIN of the program; the engine callback does nothing while it is null.
 extern FWDWIN* TheFwdWin;
 
-// The callback of the engine link: advise data, errors and disconnects go to TheFwdWin.
+// The callback of the engine link: advise data, errors and disconnects go to TheFwdWin,
+// each as an input.
 bool DdeCallback(const platform::DdeEvent& event);
 
 // The DDE part of the program's start and end. A failed start shows its box and asks the

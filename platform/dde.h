@@ -95,6 +95,12 @@ class DdeClient {
                       int timeoutMs) = 0;
     virtual std::optional<std::vector<std::uint8_t>> Request(DdeConv conv, DdeString item,
                                                              int timeoutMs) = 0;
+    // Sends a poke without waiting for its answer; pokes stay in order on the connection.
+    // False when it cannot be sent at all. A refusal or a time-out that comes later sets
+    // LastError, and a bus that is gone is told to the callback, as for the synchronous
+    // transactions.
+    virtual bool PokeNoWait(DdeConv conv, DdeString item, std::span<const std::uint8_t> data,
+                            int timeoutMs) = 0;
 
     virtual DdeError LastError() const = 0;
 };

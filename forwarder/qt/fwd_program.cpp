@@ -21,14 +21,17 @@ TQIMFWDSPLASH::TQIMFWDSPLASH()
               text::kSplashPicture.data(), static_cast<qsizetype>(text::kSplashPicture.size()))),
           QSize(400, 300), kSplashMs, std::string(text::kSplashSound)) {}
 
-void QtMessageBoxes::ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) {
+void QtMessageBoxes::ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                                 BoxButtons buttons) {
     platform::MessageIcon shown = platform::MessageIcon::None;
     if (icon == BoxIcon::Stop) shown = platform::MessageIcon::Stop;
     if (icon == BoxIcon::Information) shown = platform::MessageIcon::Information;
     // Never the splash: it closes by itself, and would take the box with it.
     QWidget* owner = QApplication::activeWindow();
     if (qobject_cast<platform::SplashWindow*>(owner) != nullptr) owner = nullptr;
-    platform::ShowMessageBox(owner, text, caption, shown);
+    platform::ShowMessageBox(owner, text, caption, shown,
+                             buttons == BoxButtons::OkCancel ? platform::MessageButtons::OkCancel
+                                                             : platform::MessageButtons::Ok);
 }
 
 void QtMessageBoxes::RequestQuit() {

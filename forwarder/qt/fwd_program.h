@@ -29,7 +29,8 @@ class TQIMFWDSPLASH : public platform::SplashWindow {
 // The real boxes: modal, owned by the active window.
 class QtMessageBoxes : public MessageBoxes {
   public:
-    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) override;
+    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                     BoxButtons buttons = BoxButtons::Ok) override;
     void RequestQuit() override;
     bool QuitRequested() const { return quit_; }
 

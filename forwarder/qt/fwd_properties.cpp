@@ -28,23 +28,25 @@ void FwdMdiClient::CmProperties() {
 
 void FwdMdiClient::PropertiesApplied() {
     FwdSession& s = *session_;
-    // 0 switches the beacon off, as it does at start.
-    s.BeaconEvery = std::atoi(settings_.Text(Key::PacketBeaconEvery).c_str());
-    s.NextBeacon = services_.clock.Now() + kFirstBeaconDelayS;
-    s.BeaconFile = settings_.Text(Key::PacketBTextFile);
-    settings_.WriteNumber(Key::PacketMonitor, s.MonitorBits);
-    if (settings_.Number(Key::PacketMultiMonitor) != multiMonitor_) {
-        services_.boxes.ShowMessage(text::kRestartForMultiMonitor, text::kMailrunCaption,
-                                    BoxIcon::None);
-    }
-    if (s.State != FWD_STATE_IDLE) return;
-    s.Port = settings_.Number(Key::PacketPort);
-    s.BbsCall = settings_.Text(Key::BbsBbsCall);
-    s.ConnectMode = settings_.Number(Key::PacketUnprotoViaTrue);
-    if (s.ConnectMode > 0) {
-        s.UnprotoVia = settings_.Text(Key::PacketUnprotoVia);
-        s.Digi = settings_.Text(Key::PacketDigi);
-    }
+    // The link's fields change as one input: no step sees half of them.
+    s.PostInput([this, &s] {
+        // 0 switches the beacon off, as it does at start.
+        s.BeaconEvery = std::atoi(settings_.Text(Key::PacketBeaconEvery).c_str());
+        s.NextBeacon = services_.clock.Now() + kFirstBeaconDelayS;
+        s.BeaconFile = settings_.Text(Key::PacketBTextFile);
+        settings_.WriteNumber(Key::PacketMonitor, s.MonitorBits);
+        if (settings_.Number(Key::PacketMultiMonitor) != multiMonitor_) {
+            s.ShowBox(text::kRestartForMultiMonitor, text::kMailrunCaption, BoxIcon::None);
+        }
+        if (s.State != FWD_STATE_IDLE) return;
+        s.Port = settings_.Number(Key::PacketPort);
+        s.BbsCall = settings_.Text(Key::BbsBbsCall);
+        s.ConnectMode = settings_.Number(Key::PacketUnprotoViaTrue);
+        if (s.ConnectMode > 0) {
+            s.UnprotoVia = settings_.Text(Key::PacketUnprotoVia);
+            s.Digi = settings_.Text(Key::PacketDigi);
+        }
+    });
 }
 
 }  // namespace qim

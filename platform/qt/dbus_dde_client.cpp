@@ -229,9 +229,8 @@ void DbusDdeClient::ServerGone(const QString& uniqueName) {
     for (DdeConv conv : ended) EndConversation(conv, true);
 }
 
-std::optional<QDBusMessage> DbusDdeClient::Transact(DdeConv conv, const char* method,
-                                                    DdeString item, const QList<QVariant>& extra,
-                                                    int timeoutMs) {
+std::optional<QDBusMessage> DbusDdeClient::MakeCall(DdeConv conv, const char* method,
+                                                    DdeString item, const QList<QVariant>& extra) {
     if (instance_ == 0) {
         Fail(DdeError::NotInitialized);
         return std::nullopt;
@@ -254,12 +253,25 @@ std::optional<QDBusMessage> DbusDdeClient::Transact(DdeConv conv, const char* me
                               ToQString(itemAtom->text)};
     arguments.append(extra);
     call.setArguments(arguments);
+    return call;
+}
+
+std::optional<QDBusMessage> DbusDdeClient::Transact(DdeConv conv, const char* method,
+                                                    DdeString item, const QList<QVariant>& extra,
+                                                    int timeoutMs) {
+    const std::optional<QDBusMessage> call = MakeCall(conv, method, item, extra);
+    if (!call) return std::nullopt;
     // The conversation may end while we wait; only the reply counts then.
-    const QDBusMessage reply = CallAndWait(bus_, call, timeoutMs);
+    const QDBusMessage reply = CallAndWait(bus_, *call, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         lastError_ = DdeError::None;
         return reply;
     }
+    Failed(reply);
+    return std::nullopt;
+}
+
+void DbusDdeClient::Failed(const QDBusMessage& reply) {
     Fail(ErrorOf(reply));
     if (!bus_.isConnected() && !errorReported_) {
         // The session bus itself is gone: tell the program once, from the event loop.
@@ -272,7 +284,6 @@ std::optional<QDBusMessage> DbusDdeClient::Transact(DdeConv conv, const char* me
             callback_(event);
         });
     }
-    return std::nullopt;
 }
 
 bool DbusDdeClient::StartAdvise(DdeConv conv, DdeString item, bool ackEach, int timeoutMs) {
@@ -284,6 +295,21 @@ bool DbusDdeClient::Poke(DdeConv conv, DdeString item, std::span<const std::uint
     const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
                            static_cast<qsizetype>(data.size()));
     return Transact(conv, "Poke", item, {QVariant(bytes)}, timeoutMs).has_value();
+}
+
+bool DbusDdeClient::PokeNoWait(DdeConv conv, DdeString item, std::span<const std::uint8_t> data,
+                               int timeoutMs) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
+    const std::optional<QDBusMessage> call = MakeCall(conv, "Poke", item, {QVariant(bytes)});
+    if (!call) return false;
+    // Calls on one connection reach the server in the order they were sent.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(*call, timeoutMs), receiver_.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, receiver_.get(), [this, watcher] {
+        if (watcher->isError()) Failed(watcher->reply());
+        watcher->deleteLater();
+    });
+    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> DbusDdeClient::Request(DdeConv conv, DdeString item,

@@ -1,7 +1,7 @@
 // The DDE client on the session bus (docs/dbus/org.qim.Dde.Server.xml and
 // org.qim.Dde.Client.xml). Needs a running QCoreApplication; everything happens on its
 // thread. Synchronous transactions wait in a local event loop, so D-Bus traffic, timers
-// and this client's own callback keep running while they wait.
+// and this client's own callback keep running while they wait; PokeNoWait does not wait.
 #pragma once
 
 #include <QDBusConnection>
@@ -36,6 +36,8 @@ class DbusDdeClient final : public DdeClient {
               int timeoutMs) override;
     std::optional<std::vector<std::uint8_t>> Request(DdeConv conv, DdeString item,
                                                      int timeoutMs) override;
+    bool PokeNoWait(DdeConv conv, DdeString item, std::span<const std::uint8_t> data,
+                    int timeoutMs) override;
     DdeError LastError() const override { return lastError_; }
 
     // The object path servers call back on.
@@ -55,8 +57,12 @@ class DbusDdeClient final : public DdeClient {
     bool HandleCall(const QDBusMessage& message);
     void ServerGone(const QString& uniqueName);
     void EndConversation(DdeConv conv, bool tell);
+    std::optional<QDBusMessage> MakeCall(DdeConv conv, const char* method, DdeString item,
+                                         const QList<QVariant>& extra);
     std::optional<QDBusMessage> Transact(DdeConv conv, const char* method, DdeString item,
                                          const QList<QVariant>& extra, int timeoutMs);
+    // A failed reply: its error, and a lost bus told once.
+    void Failed(const QDBusMessage& reply);
     bool Fail(DdeError error);
     const Atom* AtomOf(DdeString handle) const;
     DdeString HandleOf(const QString& name) const;

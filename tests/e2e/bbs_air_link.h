@@ -65,6 +65,10 @@ class BbsAirLink : public platform::DdeClient {
         }
         return true;
     }
+    bool PokeNoWait(platform::DdeConv conv, platform::DdeString item,
+                    std::span<const std::uint8_t> data, int timeoutMs) override {
+        return Poke(conv, item, data, timeoutMs);
+    }
     std::optional<std::vector<std::uint8_t>> Request(platform::DdeConv, platform::DdeString,
                                                      int) override {
         const std::string reply = "1;PORT 1";

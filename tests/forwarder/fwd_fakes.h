@@ -23,6 +23,7 @@ class FakeDde : public platform::DdeClient {
         platform::DdeConv conv;
         std::string item;
         std::vector<std::uint8_t> bytes;
+        bool waited = true;  // sent by Poke, not PokeNoWait
     };
     struct Advise {
         platform::DdeConv conv;
@@ -45,7 +46,8 @@ class FakeDde : public platform::DdeClient {
     std::vector<platform::DdeConv> disconnects;
     std::vector<platform::DdeString> freed;
     platform::DdeCallback callback;
-    // Called after each poke is taken, as an engine that answers at once would.
+    // Called after each poke is taken, as an engine that answers at once would: what it
+    // delivers comes while the forwarder is still in the step that poked.
     std::function<void(const PokeRecord&)> onPoke;
 
     platform::DdeInstance Initialize(platform::DdeCallback cb) override {
@@ -84,6 +86,12 @@ class FakeDde : public platform::DdeClient {
         if (!conversations_.count(conv) || refusedPoke.count(Name(item))) return Fail();
         pokes.push_back({conv, Name(item), {data.begin(), data.end()}});
         if (onPoke) onPoke(PokeRecord(pokes.back()));
+        return true;
+    }
+    bool PokeNoWait(platform::DdeConv conv, platform::DdeString item,
+                    std::span<const std::uint8_t> data, int timeoutMs) override {
+        if (!Poke(conv, item, data, timeoutMs)) return false;
+        pokes.back().waited = false;
         return true;
     }
     std::optional<std::vector<std::uint8_t>> Request(platform::DdeConv conv,
@@ -151,6 +159,7 @@ struct Box {
     std::string text;
     std::string caption;
     BoxIcon icon;
+    BoxButtons buttons = BoxButtons::Ok;
     bool operator==(const Box&) const = default;
 };
 
@@ -164,8 +173,9 @@ class RecordingHost : public MessageBoxes, public StatusBar, public PaneChooser 
     int portChoice = FINDPORT_NONE;
     int findPortCalls = 0;
 
-    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) override {
-        boxes.push_back({std::string(text), std::string(caption), icon});
+    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                     BoxButtons buttons = BoxButtons::Ok) override {
+        boxes.push_back({std::string(text), std::string(caption), icon, buttons});
     }
     void RequestQuit() override { quitRequested = true; }
     void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }

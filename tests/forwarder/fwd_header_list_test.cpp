@@ -47,8 +47,10 @@ class RecordingListHost : public HeaderListHost {
         EXPECT_EQ(what, LISTUPDATE_NEW);
         posts.push_back(number);
     }
-    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) override {
+    void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
+                     BoxButtons buttons) override {
         EXPECT_EQ(icon, BoxIcon::Stop);
+        EXPECT_EQ(buttons, BoxButtons::OkCancel);
         boxes.push_back(std::string(text) + "|" + std::string(caption));
     }
 };

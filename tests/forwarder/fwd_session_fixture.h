@@ -118,9 +118,15 @@ struct SessionFixture {
     }
 
     // --- the engine link ---
+    // Each an input, as the engine link and the timer give them.
     void Tick() { win->ForwardTimerProc(); }
-    void Data(std::string_view chunk) { win->SessionEvent(chunk, FWD_EVENT_DATA); }
-    void Event(int event) { win->SessionEvent({}, event); }
+    void Data(std::string_view chunk) {
+        win->PostInput(
+            [this, chunk = std::string(chunk)] { win->SessionEvent(chunk, FWD_EVENT_DATA); });
+    }
+    void Event(int event) {
+        win->PostInput([this, event] { win->SessionEvent({}, event); });
+    }
 
     // Connected data sent to the BBS, one entry per frame; taken, so the next call shows
     // only what came after.

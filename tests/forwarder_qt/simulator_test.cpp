@@ -329,6 +329,29 @@ TEST_F(SimulatorTest, OnePaneForTwoPortsAsksForTheHeardListsPort) {
     EXPECT_TRUE(engine.Logged("HEARD 0"));
 }
 
+// The BBS's greeting in frames of five bytes while the connect script sends its line:
+// every frame waits for the one before, and the session runs to its end.
+TEST_F(SimulatorTest, AGreetingInSmallFramesWhileTheScriptSends) {
+    Engine engine(WithBbs(11, 1000));
+    ASSERT_TRUE(engine.Ready());
+    BbsStation(0);
+    platform::WritePrivateProfileString("SCRIPT", "SCRIPTCONNECT", "CONNECT.SCR", f.IniPath());
+    WriteWholeFile("CONNECT.SCR", "WAITFOR [[\r\nSEND X\r\n");
+    platform::MakeDirectory("BBS");
+    ASSERT_TRUE(EnsureIndexFile(RCV_INDEX_PATH));
+    SessionFixture::Append(RCV_INDEX_PATH, SessionFixture::Record(11, MSG_STATUS_GET));
+    ASSERT_TRUE(engine.Do({"chunk 5"}));
+    Start();
+    ConnectNow();
+    ASSERT_TRUE(Run([&] { return Statuses(RCV_INDEX_PATH) == "N" && Idle(); }))
+        << Statuses(RCV_INDEX_PATH) << engine.Log();
+    EXPECT_TRUE(engine.Logged("DATA 0 QQ9BBS X\\r")) << engine.Log();
+    EXPECT_TRUE(engine.Logged("BBS SID [QIM-95.14-$]"));
+    EXPECT_EQ(ReadWholeFile(ReceivedMsgPath(11)), BodyHeld(11));
+    ASSERT_TRUE(WaitFor([&] { return engine.Logged("BBS DISCONNECTED") && !LinkUp(); }));
+    EXPECT_TRUE(f.host.boxes.empty());
+}
+
 TEST_F(SimulatorTest, EngineGoingAwayLeavesTheWindowsWorking) {
     Engine engine({"--ports", "1;SIM PORT 1"});
     ASSERT_TRUE(engine.Ready());

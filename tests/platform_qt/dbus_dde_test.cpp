@@ -206,6 +206,37 @@ TEST_F(DdeTest, CallbackRunsWhileAPokeWaits) {
     EXPECT_TRUE(timerFired);
 }
 
+// A poke sent without waiting: nothing runs during the call, the pokes reach the server
+// in order behind and before the synchronous calls, and a refusal shows up later.
+TEST_F(DdeTest, PokeWithoutWaiting) {
+    const DdeConv conv = client->Connect(service, human);
+    ASSERT_TRUE(client->StartAdvise(conv, item, false, 1000));
+    handler.duringPoke = [&](DdeConv serverConv) {
+        server->Advise(serverConv, "MONDATA", B("meanwhile"));
+    };
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    for (const char* text : {"1", "2", "3"})
+        EXPECT_TRUE(client->PokeNoWait(conv, item, B(text), 1000));
+    EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(timerFired);
+    EXPECT_TRUE(handler.pokes.empty());
+    ASSERT_TRUE(client->Poke(conv, item, B("4"), 1000));
+    ASSERT_EQ(handler.pokes.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(handler.pokes[i].second, B(std::to_string(i + 1)));
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 4; }));
+
+    handler.duringPoke = nullptr;
+    handler.refusePokes = true;
+    EXPECT_TRUE(client->PokeNoWait(conv, item, B("x"), 1000));
+    EXPECT_EQ(client->LastError(), DdeError::None);
+    ASSERT_TRUE(WaitFor([&] { return client->LastError() == DdeError::NotProcessed; }));
+    EXPECT_FALSE(client->PokeNoWait(0, item, B("x"), 1000));
+    EXPECT_EQ(client->LastError(), DdeError::NoConversation);
+    EXPECT_EQ(handler.pokes.size(), 5u);
+}
+
 TEST_F(DdeTest, ServerEndsOneConversationOrAll) {
     const DdeConv first = client->Connect(service, human);
     const DdeConv second = client->Connect(service, data);

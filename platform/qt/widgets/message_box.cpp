@@ -24,7 +24,7 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 void ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
-                    MessageIcon icon) {
+                    MessageIcon icon, MessageButtons buttons) {
     if (Hook()) {
         Hook()(text, caption, icon);
         return;
@@ -33,7 +33,10 @@ void ShowMessageBox(QWidget* owner, std::string_view text, std::string_view capt
     if (icon == MessageIcon::Stop) shown = QMessageBox::Critical;
     if (icon == MessageIcon::Information) shown = QMessageBox::Information;
     if (icon == MessageIcon::Warning) shown = QMessageBox::Warning;
-    QMessageBox box(shown, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, owner);
+    QMessageBox box(shown, FromUtf8(caption), FromUtf8(text),
+                    buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                        : QMessageBox::Ok,
+                    owner);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
-// Modal message boxes with a caption, a text and an icon, and an OK button, and the
-// question box with Yes and No. Tests put a recorder in place of the real boxes.
+// Modal message boxes with a caption, a text, an icon and an OK (or OK and Cancel)
+// button, and the question box with Yes and No. Tests put a recorder in place of the real
+// boxes.
 #pragma once
 
 #include <functional>
@@ -10,10 +11,11 @@ class QWidget;
 namespace platform {
 
 enum class MessageIcon { None, Stop, Information, Warning };
+enum class MessageButtons { Ok, OkCancel };
 
 // Returns when the user has closed the box. `text` and `caption` are UTF-8.
 void ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
-                    MessageIcon icon);
+                    MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
 
 using MessageBoxHook =
     std::function<void(std::string_view text, std::string_view caption, MessageIcon icon)>;
