@@ -121,6 +121,14 @@ class FakeDde : public platform::DdeClient {
         return records;
     }
 
+    // The engine ends a conversation.
+    void EndConversation(platform::DdeConv conv) {
+        conversations_.erase(conv);
+        platform::DdeEvent event;
+        event.kind = platform::DdeEventKind::Disconnect;
+        event.conv = conv;
+        if (callback) callback(event);
+    }
     // Delivers one advise record as the engine would.
     bool Deliver(const std::vector<std::uint8_t>& bytes, platform::DdeConv conv = 1) {
         platform::DdeData data(bytes);
@@ -172,10 +180,13 @@ class RecordingHost : public MessageBoxes, public StatusBar, public PaneChooser 
     MonitorPane* activePane = nullptr;
     int portChoice = FINDPORT_NONE;
     int findPortCalls = 0;
+    // Called as each box opens.
+    std::function<void(const Box&)> onBox;
 
     void ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon,
                      BoxButtons buttons = BoxButtons::Ok) override {
         boxes.push_back({std::string(text), std::string(caption), icon, buttons});
+        if (onBox) onBox(boxes.back());
     }
     void RequestQuit() override { quitRequested = true; }
     void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,6 +240,52 @@ TEST(InputOrderTest, WhatComesDuringAPokeIsTakenAfterTheInputThatPoked) {
         EXPECT_EQ(during.sendStatuses, later.sendStatuses);
         EXPECT_EQ(during.scriptOpen, later.scriptOpen);
         EXPECT_FALSE(during.anyPokeWaited);
+    }
+}
+
+// A box opens only once the inputs are done, on the state they left.
+TEST(InputOrderTest, BoxesOpenOnTheStateTheInputLeft) {
+    {
+        SCOPED_TRACE("the engine goes away during the connect CR");
+        test::SessionFixture f;
+        LinkUp(f);
+        const platform::DdeConv monitor = f.win->MonitorConv;
+        f.dde.onPoke = [&](const test::FakeDde::PokeRecord&) {
+            f.dde.onPoke = nullptr;
+            f.dde.EndConversation(monitor);
+        };
+        int opened = 0;
+        f.host.onBox = [&](const test::Box& box) {
+            ++opened;
+            EXPECT_EQ(box.text, "Disconnected From Packet Engine.\n Program Enters Idle Mode !");
+            EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_PROMPT);  // the step came to its end first
+            EXPECT_EQ(f.win->MonitorConv, 0u);
+            EXPECT_EQ(f.win->BbsEnabled, 0);
+            EXPECT_EQ(f.host.statusTexts.back(), "Idle Mode! No Server Connection !");
+        };
+        f.Tick();
+        EXPECT_EQ(opened, 1);
+        // Idle mode: the timer moves no session step any more.
+        f.Tick();
+        EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_PROMPT);
+    }
+    {
+        SCOPED_TRACE("the index is missing when a list frame comes");
+        test::SessionFixture f;
+        std::filesystem::remove(platform::MapPath(RCV_INDEX_PATH));
+        const std::string frame =
+            "Fm QQ9BBS To FBB Ctl UI^ pid F0\r11 B 1234 ALL    WW     QQ1AA  240131 Hi\r";
+        int opened = 0;
+        f.host.onBox = [&](const test::Box& box) {
+            ++opened;
+            EXPECT_EQ(box, (test::Box{"QIMFWD", "File System Error !!", BoxIcon::Stop,
+                                      BoxButtons::OkCancel}));
+            // The frame was handled to its end: also shown.
+            ASSERT_EQ(f.pane.texts.size(), 1u);
+            EXPECT_EQ(f.pane.texts[0], frame);
+        };
+        f.dde.Deliver(MakeEngineText(0, ENGDATA_MON_U, frame));
+        EXPECT_EQ(opened, 1);
     }
 }
 
