@@ -46,4 +46,8 @@ void FINDPORT::CmCancel() {
     done(FINDPORT_NONE);
 }
 
+void FINDPORT::reject() {
+    done(FINDPORT_NONE);
+}
+
 }  // namespace qim

@@ -1,5 +1,6 @@
 // FINDPORT, the radio-port picker: the reported ports in a list, the current one
-// selected; OK gives the selected index, Cancel (or no selection) FINDPORT_NONE.
+// selected; OK gives the selected index, Cancel, Escape, the close box (or no selection)
+// FINDPORT_NONE.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +27,8 @@ class FINDPORT : public QDialog {
     // The buttons, as the user presses them.
     void CmOk();
     void CmCancel();
+    // Escape and the close box: no choice, never port 0.
+    void reject() override;
 
   private:
     QListWidget* list_;

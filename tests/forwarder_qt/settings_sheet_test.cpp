@@ -444,5 +444,35 @@ TEST_F(SettingsSheetTest, FindPortPicksALine) {
     EXPECT_EQ(picker.Execute(), FINDPORT_NONE);  // no line selected
 }
 
+// Escape or the close box give no choice, and MHeard then asks the engine for nothing.
+TEST_F(SettingsSheetTest, FindPortClosedWithoutAChoice) {
+    f.dde.portReply = "2;PORT A;PORT B";
+    f.Start();
+    const std::function<void(QDialog*)> closings[] = {
+        [](QDialog* picker) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(picker, &escape);
+        },
+        [](QDialog* picker) { picker->close(); },
+    };
+    for (const auto& close : closings) {
+        f.dde.pokes.clear();
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<FINDPORT*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            picker->List()->setCurrentRow(1);
+            close(picker);
+            closed = true;
+        });
+        f.Client().Command(CM_MHEARD);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(f.dde.Records().empty());
+    }
+    FINDPORT picker(&f.Frame(), f.Session().PortNames, f.Session().PortCount, 0);
+    QTimer::singleShot(0, [&] { picker.close(); });
+    EXPECT_EQ(picker.Execute(), FINDPORT_NONE);
+}
+
 }  // namespace
 }  // namespace qim::test
