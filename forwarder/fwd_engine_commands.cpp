@@ -67,6 +67,7 @@ void FWDWIN::SendFrame(std::optional<std::string_view> to, std::string_view data
     // Length counts the text alone, also behind a via list.
     rec.Length = static_cast<std::int16_t>(std::min<std::size_t>(data.size(), 0x7FFF));
     rec.Data.insert(rec.Data.end(), data.begin(), data.begin() + rec.Length);
+    Secrets.Sent(data.substr(0, static_cast<std::size_t>(rec.Length)));
     PokeEngine(rec);
 }
 

@@ -59,9 +59,7 @@ MonitorPane* FWDWIN::PaneOf(std::uint8_t port) const {
 }
 
 void FWDWIN::ShowInPane(MonitorPane* pane, std::string_view text, bool convert) {
-    // Masked as the bytes went on the air, before any conversion.
-    const std::string shown = Secrets.Mask(text);
-    pane->AddText(convert ? platform::OemToAnsi(shown) : shown);
+    pane->AddText(convert ? platform::OemToAnsi(text) : std::string(text));
 }
 
 void FWDWIN::ReceiveEngineData(const platform::DdeData* data) {
@@ -99,7 +97,9 @@ void FWDWIN::ReceiveEngineData(const platform::DdeData* data) {
             ShowInPane(pane, text, (MonitorBits & MON_BIT_S) != 0 && OemToAnsi);
             break;
         case ENGDATA_MON_T:
-            ShowInPane(pane, text, (MonitorBits & MON_BIT_T) != 0 && OemToAnsi);
+            // The station's own frames: masked as the bytes went on the air, before any
+            // conversion.
+            ShowInPane(pane, Secrets.Mask(text), (MonitorBits & MON_BIT_T) != 0 && OemToAnsi);
             break;
         case ENGDATA_MON_U:
             if ((MonitorBits & MON_BIT_U) == 0) break;

@@ -1,5 +1,9 @@
 #include "forwarder/fwd_secrets.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace qim {
 namespace {
 
@@ -7,12 +11,19 @@ bool IsWordChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool EndsLine(std::string_view text, std::size_t at) {
-    return at == text.size() || text[at] == '\r' || text[at] == '\n' || text[at] == '\0';
-}
-
-void Blank(std::string& out, std::size_t at, std::size_t length) {
-    out.replace(at, length, length, '*');
+// Where `word` stands in `text` with no letter or digit right before or after it.
+std::vector<std::pair<std::size_t, std::size_t>> WholeWords(std::string_view text,
+                                                            std::string_view word) {
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    if (word.empty()) return found;
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if (at > 0 && IsWordChar(text[at - 1])) continue;
+        if (end < text.size() && IsWordChar(text[end])) continue;
+        found.emplace_back(at, end);
+    }
+    return found;
 }
 
 }  // namespace
@@ -26,27 +37,39 @@ void SecretMask::AddAnswer(std::string_view answer) {
     if (!answer.empty()) answers_.emplace(answer);
 }
 
+void SecretMask::Sent(std::string_view frame) {
+    for (const auto* secrets : {&passwords_, &answers_}) {
+        for (const std::string& secret : *secrets)
+            if (!WholeWords(frame, secret).empty()) sent_.insert(secret);
+    }
+}
+
 void SecretMask::ForgetAnswers() {
+    for (const std::string& answer : answers_)
+        if (!passwords_.contains(answer)) sent_.erase(answer);
     answers_.clear();
 }
 
 std::string SecretMask::Mask(std::string_view text) const {
-    std::string out(text);
-    // Found in the text as received, so that one secret overlapping another is hidden
-    // whole.
-    for (const std::string& password : passwords_) {
-        for (std::size_t at = text.find(password); at != std::string_view::npos;
-             at = text.find(password, at + 1))
-            Blank(out, at, password.size());
+    std::vector<std::pair<std::size_t, std::size_t>> hidden;
+    for (const std::string& secret : sent_) {
+        const auto found = WholeWords(text, secret);
+        hidden.insert(hidden.end(), found.begin(), found.end());
     }
-    for (const std::string& answer : answers_) {
-        for (std::size_t at = text.find(answer); at != std::string_view::npos;
-             at = text.find(answer, at + 1)) {
-            if (at > 0 && IsWordChar(text[at - 1])) continue;
-            if (!EndsLine(text, at + answer.size())) continue;
-            Blank(out, at, answer.size());
-        }
+    std::sort(hidden.begin(), hidden.end());
+    // One secret overlapping another is hidden with it, as one.
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < hidden.size();) {
+        std::size_t end = hidden[i].second;
+        const std::size_t begin = hidden[i].first;
+        for (++i; i < hidden.size() && hidden[i].first < end; ++i)
+            end = std::max(end, hidden[i].second);
+        out.append(text.substr(done, begin - done));
+        out.append(kSecretShown);
+        done = end;
     }
+    out.append(text.substr(done));
     return out;
 }
 

@@ -147,7 +147,8 @@ class FWDWIN {
     int State = FWD_STATE_IDLE;
     int Step = FWD_STEP_START;
 
-    // Passwords and the answers sent for them, hidden in every text the panes show.
+    // Passwords and the answers sent for them, hidden in the monitor's copies of the
+    // frames that carried them.
     SecretMask Secrets;
 
   protected:

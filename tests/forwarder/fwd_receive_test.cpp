@@ -190,19 +190,29 @@ TEST_F(ReceiveTest, MonitorBitsDecideConversionAndUnprotoFrames) {
     }
 }
 
-// Secrets are found in the bytes as they went on the air, before the pane's conversion.
-TEST_F(ReceiveTest, SecretsAreMaskedInEveryKindShown) {
+// Secrets the station sent are hidden in its own frames only, found in the bytes as they
+// went on the air, before the pane's conversion.
+TEST_F(ReceiveTest, SecretsAreMaskedInTheStationsOwnFramesOnly) {
     f.win.Secrets.AddPassword("p\x84ss");
     f.win.Secrets.AddAnswer("XQZ\r");
+    f.win.Secrets.Sent("XQZ\rp\x84ss\r");
     f.win.MonitorBits = qim::MON_BIT_I | qim::MON_BIT_S | qim::MON_BIT_T | qim::MON_BIT_U;
-    f.win.OemToAnsi = true;
+    f.win.OemToAnsi = false;
+    const std::string frame = "01:Fm QQ9ZZZ To QQ9BBS\rXQZ\rp\x84ss\r";
     for (auto kind : {qim::ENGDATA_MON_T, qim::ENGDATA_MON_I, qim::ENGDATA_MON_S,
                       qim::ENGDATA_MON_U, qim::ENGDATA_LINK}) {
         SCOPED_TRACE(static_cast<char>(kind));
         f.pane.texts.clear();
-        Deliver(qim::MakeEngineText(0, kind, "01:Fm QQ9ZZZ To QQ9BBS\rXQZ\rp\x84ss\r"));
-        EXPECT_EQ(f.pane.texts, std::vector<std::string>{"01:Fm QQ9ZZZ To QQ9BBS\r***\r****\r"});
+        Deliver(qim::MakeEngineText(0, kind, frame));
+        EXPECT_EQ(f.pane.texts,
+                  std::vector<std::string>{kind == qim::ENGDATA_MON_T
+                                               ? "01:Fm QQ9ZZZ To QQ9BBS\r*****\r*****\r"
+                                               : frame});
     }
+    f.win.OemToAnsi = true;
+    f.pane.texts.clear();
+    Deliver(qim::MakeEngineText(0, qim::ENGDATA_MON_T, "p\x84ss \x84\r"));
+    EXPECT_EQ(f.pane.texts, std::vector<std::string>{"***** \xE4\r"});
 }
 
 TEST_F(ReceiveTest, ListFramesOfTheBbsPortAreCaptured) {

@@ -149,7 +149,7 @@ TEST(SecretsTest, TheSysopAnswerGoesOutAsItIsAndIsShownMasked) {
     // The password itself, should the station ever send it, and the answer seen again.
     f.win->SendFrame(std::nullopt, "ABCDEFGHIJ\r", ENGREC_DATA);
     f.win->SendFrame(std::nullopt, "ACJBD\r", ENGREC_DATA);
-    EXPECT_EQ(engine.Shown(), (Strings{"**********\r", "*****\r"}));
+    EXPECT_EQ(engine.Shown(), (Strings{"*****\r", "*****\r"}));
     for (const std::string& status : f.host.statusTexts) {
         EXPECT_EQ(status.find("ACJBD"), std::string::npos) << status;
         EXPECT_EQ(status.find("ABCDEFGHIJ"), std::string::npos) << status;
@@ -161,7 +161,7 @@ TEST(SecretsTest, TheSysopAnswerGoesOutAsItIsAndIsShownMasked) {
     engine.Shown();
     f.win->SendFrame(std::nullopt, "ACJBD\r", ENGREC_DATA);
     f.win->SendFrame(std::nullopt, "ABCDEFGHIJ\r", ENGREC_DATA);
-    EXPECT_EQ(engine.Shown(), (Strings{"ACJBD\r", "**********\r"}));
+    EXPECT_EQ(engine.Shown(), (Strings{"ACJBD\r", "*****\r"}));
 }
 
 TEST(SecretsTest, AScriptPasswordAndItsAnswerAreShownMasked) {
@@ -176,7 +176,25 @@ TEST(SecretsTest, AScriptPasswordAndItsAnswerAreShownMasked) {
     f.Tick();
     f.Data("QQ9NOD> 8 1 2 3 4\r");
     EXPECT_EQ(f.Sent(), (Strings{"C QQ9BBS\r", "SNODE\r", "NODEPASS\r"}));
-    EXPECT_EQ(engine.Shown(), (Strings{"C QQ9BBS\r", "*****\r", "********\r"}));
+    EXPECT_EQ(engine.Shown(), (Strings{"C QQ9BBS\r", "*****\r", "*****\r"}));
+}
+
+// A password that is also a common word: only the station's own frame that carried it
+// hides it; the status bar and other stations' frames show what the engine gave.
+TEST(SecretsTest, APasswordIsHiddenOnlyInTheFrameThatCarriedIt) {
+    SessionFixture f("[BBS]\nSYSOP=BBS\nREADTO=ALL\n");
+    EchoingEngine engine(f);
+    f.dde.Deliver(MakeEngineText(
+        0, ENGDATA_MON_U,
+        "Fm QQ9BBS To FBB Ctl UI^ pid F0\r11 B 1234 ALL    WW     QQ1AA  240131 BBS news\r"));
+    EXPECT_EQ(f.host.statusTexts, Strings{"BBS:Msg 11"});
+    f.dde.Deliver(MakeEngineText(0, ENGDATA_MON_I, "Fm QQ7ABC To QQ9BBS\rBBS down at 9\r"));
+    EXPECT_EQ(engine.Shown(),
+              (Strings{"11 B 1234 ALL    WW     QQ1AA  240131 BBS news\r", "BBS down at 9\r"}));
+    f.win->SendFrame(std::nullopt, "To the BBS\r", ENGREC_DATA);
+    f.win->SendFrame(std::nullopt, "QQ9BBS\r", ENGREC_DATA);
+    EXPECT_EQ(engine.Shown(), (Strings{"To the *****\r", "QQ9BBS\r"}));
+    EXPECT_EQ(f.pane.texts.size(), 0u);
 }
 
 TEST(SysopLoginTest, PasswordsStartingWithZeroAreNone) {
