@@ -2,16 +2,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "common/qt/browse_file.h"
 #include "forwarder/qt/fwd_window_texts.h"
 #include "forwarder/qt/settings_pages.h"
+#include "platform/qt/widgets/dialog_controls.h"
 #include "resources/forwarder/ui_2.h"
 
 namespace qim {
 
-inline constexpr int kBeaconMinutesMax = 10000;
+// The up-down's arrows stop here; the edit takes any number of minutes whose seconds the
+// forwarder can hold.
+inline constexpr int kBeaconArrowMax = 10000;
+inline constexpr int kBeaconMinutesMax = std::numeric_limits<std::int32_t>::max() / 60;
 
 BEACONDIAL::BEACONDIAL(TPropertySheet& sheet, Settings settings)
     : TPropertyPageDlg(sheet, [](QWidget* w) { Ui::Dialog2().setupUi(w); }),
@@ -20,8 +26,9 @@ BEACONDIAL::BEACONDIAL(TPropertySheet& sheet, Settings settings)
 void BEACONDIAL::SetupWindow() {
     TPropertyPageDlg::SetupWindow();
     const long seconds = std::strtol(settings_.Text(Key::PacketBeaconEvery).c_str(), nullptr, 10);
-    auto* minutes = Control<QSpinBox>(107);
+    auto* minutes = Control<platform::UpDownEdit>(107);
     minutes->setRange(0, kBeaconMinutesMax);
+    minutes->SetArrowRange(0, kBeaconArrowMax);
     minutes->setValue(static_cast<int>(seconds / 60));
     Control<QLineEdit>(103)->setText(QString::fromStdString(settings_.Text(Key::PacketBTextFile)));
     QObject::connect(Control<QPushButton>(104), &QPushButton::clicked, Window(),

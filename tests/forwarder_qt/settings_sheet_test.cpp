@@ -191,7 +191,10 @@ TEST_F(SettingsSheetTest, BeaconPageMinutesBrowseAndLiveUpdate) {
     EXPECT_EQ(minutes, Control<QSpinBox>(1, 107));  // the up-down sets the edit's number
     EXPECT_EQ(minutes->value(), 1);
     EXPECT_EQ(minutes->minimum(), 0);
-    EXPECT_EQ(minutes->maximum(), 10000);
+    auto* upDown = Control<platform::UpDownEdit>(1, 107);
+    ASSERT_NE(upDown, nullptr);
+    EXPECT_EQ(upDown->ArrowMinimum(), 0);
+    EXPECT_EQ(upDown->ArrowMaximum(), 10000);
     EXPECT_EQ(Control<QLineEdit>(1, 103)->text(), "BEACON.TXT");
 
     std::vector<QString> titles;
@@ -221,6 +224,35 @@ TEST_F(SettingsSheetTest, BeaconPageMinutesBrowseAndLiveUpdate) {
     EXPECT_EQ(f.Session().BeaconEvery, 60);
     EXPECT_EQ(f.Session().NextBeacon, f.clock.now + 10);
     EXPECT_EQ(f.Session().BeaconFile, "/station/NEW.TXT");
+}
+
+// The up-down's range limits its arrows only: a longer period may be typed.
+TEST_F(SettingsSheetTest, BeaconPeriodTakesAnyNumberTheEditHolds) {
+    f.Start();
+    Open(1);
+    auto* minutes = Control<platform::UpDownEdit>(1, 106);
+    ASSERT_NE(minutes, nullptr);
+    minutes->setValue(10000);
+    minutes->stepBy(1);
+    EXPECT_EQ(minutes->value(), 10000);  // the arrows stop at 10000
+    minutes->setValue(0);
+    minutes->stepBy(-1);
+    EXPECT_EQ(minutes->value(), 0);
+    auto type = [&](const char* text) {
+        auto* edit = minutes->findChild<QLineEdit*>();
+        edit->selectAll();
+        edit->insert(text);
+        minutes->interpretText();
+    };
+    type("20000");
+    EXPECT_EQ(minutes->value(), 20000);
+    minutes->stepBy(-1);
+    EXPECT_EQ(minutes->value(), 10000);  // an arrow brings it into the arrows' range
+    type("35791394");                    // the most whose seconds an int32 holds
+    EXPECT_EQ(minutes->value(), 35791394);
+    Ok();
+    EXPECT_EQ(Read("PACKET", "BEACONEVERY"), "2147483640");
+    EXPECT_EQ(f.Session().BeaconEvery, 2147483640);
 }
 
 TEST_F(SettingsSheetTest, BeaconZeroSwitchesTheBeaconOff) {

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVariant>
+#include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -56,6 +58,27 @@ void ApplyEditStyles(QWidget* dialog) {
         if (edit->property("upperCase").toBool()) MakeUpperCase(edit);
         if (edit->property("digitsOnly").toBool()) MakeDigitsOnly(edit);
     }
+}
+
+UpDownEdit::UpDownEdit(QWidget* parent) : QSpinBox(parent) {
+    setRange(0, std::numeric_limits<int>::max());
+}
+
+void UpDownEdit::SetArrowRange(int low, int high) {
+    arrowLow_ = low;
+    arrowHigh_ = high;
+}
+
+void UpDownEdit::stepBy(int steps) {
+    const long long next = static_cast<long long>(value()) + steps;
+    setValue(static_cast<int>(std::clamp<long long>(next, arrowLow_, arrowHigh_)));
+}
+
+QAbstractSpinBox::StepEnabled UpDownEdit::stepEnabled() const {
+    StepEnabled enabled = StepNone;
+    if (value() < arrowHigh_) enabled |= StepUpEnabled;
+    if (value() > arrowLow_) enabled |= StepDownEnabled;
+    return enabled;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // an edit the behaviour of the edit styles of the same names.
 #pragma once
 
+#include <QSpinBox>
 #include <QWidget>
 
 class QLineEdit;
@@ -25,5 +26,24 @@ T* FindControl(const QWidget* dialog, int id) {
 void ApplyEditStyles(QWidget* dialog);
 void MakeUpperCase(QLineEdit* edit);
 void MakeDigitsOnly(QLineEdit* edit);
+
+// A digits-only edit with an up-down control as its buddy. The up-down's range limits only
+// what its arrows reach; any number the edit holds may be typed.
+class UpDownEdit : public QSpinBox {
+  public:
+    explicit UpDownEdit(QWidget* parent = nullptr);
+    void SetArrowRange(int low, int high);
+    int ArrowMinimum() const { return arrowLow_; }
+    int ArrowMaximum() const { return arrowHigh_; }
+
+    void stepBy(int steps) override;
+
+  protected:
+    StepEnabled stepEnabled() const override;
+
+  private:
+    int arrowLow_ = 0;
+    int arrowHigh_ = 100;
+};
 
 }  // namespace platform
