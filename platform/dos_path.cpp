@@ -217,6 +217,11 @@ bool FileExists(std::string_view dosPath) {
     return Exists(MapPath(dosPath));
 }
 
+bool IsSpecialFile(std::string_view dosPath) {
+    struct stat st {};
+    return ::stat(MapPath(dosPath).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
     const std::string from = MapPath(fromDosPath);
     const std::string to = MapPath(toDosPath);

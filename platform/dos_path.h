@@ -36,6 +36,10 @@ bool MakeDirectory(std::string_view dosPath);
 // True when the mapped path names an existing file or folder.
 bool FileExists(std::string_view dosPath);
 
+// True when the mapped path names something that exists and is no plain file: a folder,
+// a device, a FIFO (each opens like a file on Linux, and none reads or writes like one).
+bool IsSpecialFile(std::string_view dosPath);
+
 // Renames a file, replacing the destination when it exists; true on success.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
 

@@ -23,9 +23,16 @@ void ConvStream::FailWritesForTesting(std::string suffix) {
 bool ConvStream::Open(std::string_view dosPath, Mode mode, bool text, std::size_t bufferSize) {
     Close();
     mappedPath_ = platform::MapPath(dosPath);
+    // Only a plain file is read or written: a folder has no size, and a FIFO would block.
+    if (platform::IsSpecialFile(mappedPath_)) return false;
     const char* how = mode == Mode::Read ? "rb" : mode == Mode::Write ? "wb" : "r+b";
     file_ = std::fopen(mappedPath_.c_str(), how);
     if (!file_) return false;
+    if (!platform::IsRegularFile(::fileno(file_))) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
     std::setvbuf(file_, nullptr, _IONBF, 0);
     mode_ = mode;
     text_ = text;

@@ -17,6 +17,7 @@ inline constexpr char kDeletingFmt[] = "Deleting: %s\r";
 
 // Encoder.
 inline constexpr char kNotFoundBreakFmt[] = "'%s' not found. Break.";
+inline constexpr char kNoFileBreakFmt[] = "'%s' is a folder or device, not a file. Break.";
 inline constexpr char kEmptyInputFmt[] = "'%s' is empty. Break.";
 inline constexpr char kBlocksizeLimited[] = "Blocksize limited to 512 lines per file.";
 inline constexpr char kTooManyPartsEncode[] = "Not more than 255 parts allowed.";

@@ -12,8 +12,9 @@ namespace {
 
 constexpr char kFileList[] = "7plus.fls";
 
+// For a >= 0 and b > 0, without the overflow of a + b - 1.
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
-    return (a + b - 1) / b;
+    return a / b + (a % b != 0 ? 1 : 0);
 }
 
 // Block size in bytes from the block value of the command line.
@@ -58,7 +59,9 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
     const std::string pathText(path);
     ConvStream in;
     if (!in.Open(path, ConvStream::Mode::Read, false, static_cast<std::size_t>(BufSize))) {
-        ShowStatus(Format(texts::kNotFoundBreakFmt, pathText.c_str()));
+        ShowStatus(Format(
+            platform::IsSpecialFile(path) ? texts::kNoFileBreakFmt : texts::kNotFoundBreakFmt,
+            pathText.c_str()));
         return CNV_NOT_FOUND;
     }
     std::string top, bottom;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -242,15 +244,27 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     EXPECT_EQ(RunProgram("x -VMAJOR").exit, 0);
 }
 
+// The program run as on a nearly full disk: no file it writes grows past `limit` bytes.
+Outcome RunProgramWithFileLimit(const std::string& args, rlim_t limit) {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // a failed write instead
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const Outcome outcome = RunProgram(args);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return outcome;
+}
+
 TEST(Program, ExtractorThatCannotWriteEndsWithOne) {
     test::TempDir dir;
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    WriteFile("a.bin", RandomBytes(500));
+    WriteFile("a.bin", RandomBytes(5000));
     ASSERT_EQ(RunProgram("a.bin").exit, 0);
     WriteFile("mail.txt", "prose\r\n" + ReadFile("a.7pl"));
     fs::remove(platform::MapPath("a.7pl"));
-    fs::create_symlink("/dev/full", "A.7PL");
-    const Outcome run = RunProgram("mail.txt -X -Y");
+    const Outcome run = RunProgramWithFileLimit("mail.txt -X -Y", 2048);
     EXPECT_EQ(run.exit, CNV_EXIT_WRITE_ERROR);
     EXPECT_NE(run.err.find("Write Error Break.\n"), std::string::npos);
 }

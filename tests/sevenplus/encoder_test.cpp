@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
 
 #include "sevenplus/converter_texts.h"
 #include "tests/sevenplus/converter_fixture.h"
@@ -14,6 +18,12 @@ using test::WriteFile;
 
 class Encoder : public ConverterTest {
   protected:
+    static std::set<std::string> FolderListing() {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
     struct Part {
         std::string header;
         int dataLines = 0;
@@ -203,6 +213,19 @@ TEST_F(Encoder, EmptyAndMissingInputs) {
     EXPECT_FALSE(test::Exists("empty.7pl"));
     EXPECT_EQ(Run("nothing.bin"), CNV_NOT_FOUND);
     EXPECT_EQ(host.LastStatus(), "'nothing.bin' not found. Break.");
+}
+
+TEST_F(Encoder, OnlyAPlainFileIsAnInput) {
+    std::filesystem::create_directory("some.dir");
+    ASSERT_EQ(::mkfifo("pipe.bin", 0600), 0);
+    const auto before = FolderListing();
+    for (const std::string name : {"some.dir", ".", "pipe.bin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Run(name), CNV_NOT_FOUND);
+        EXPECT_EQ(host.LastStatus(), "'" + name + "' is a folder or device, not a file. Break.");
+        EXPECT_FALSE(host.SawAction(texts::kEncodingSuccessful));
+        EXPECT_EQ(FolderListing(), before);
+    }
 }
 
 TEST_F(Encoder, TinyBlocksTakeOneLineAPart) {
