@@ -222,6 +222,13 @@ bool IsSpecialFile(std::string_view dosPath) {
     return ::stat(MapPath(dosPath).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+bool IsSameFile(int fd, std::string_view dosPath) {
+    struct stat open {};
+    struct stat named {};
+    return fd >= 0 && ::fstat(fd, &open) == 0 && ::stat(MapPath(dosPath).c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
     const std::string from = MapPath(fromDosPath);
     const std::string to = MapPath(toDosPath);

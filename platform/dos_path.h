@@ -40,6 +40,10 @@ bool FileExists(std::string_view dosPath);
 // a device, a FIFO (each opens like a file on Linux, and none reads or writes like one).
 bool IsSpecialFile(std::string_view dosPath);
 
+// True when the path names the open file `fd` (the same device and inode), under any
+// name or link.
+bool IsSameFile(int fd, std::string_view dosPath);
+
 // Renames a file, replacing the destination when it exists; true on success.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
 

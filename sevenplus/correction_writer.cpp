@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos_path.h"
 #include "sevenplus/conv_file.h"
 #include "sevenplus/converter_texts.h"
 #include "sevenplus/converter_window.h"
@@ -105,6 +106,9 @@ int TConverterWindow::CompileCorrection(std::string_view reportPath, std::int32_
 
     auto openFile = [&]() {
         fileName = fileNumber == 0 ? base + ".cor" : Format("%s.c%02x", base.c_str(), fileNumber);
+        if (platform::IsSameFile(original.Descriptor(), fileName) ||
+            platform::IsSameFile(report.Descriptor(), fileName))
+            return false;
         if (!out.Open(fileName, ConvStream::Mode::Write, true, static_cast<std::size_t>(BufSize)))
             return false;
         out.Write(correctionHead);

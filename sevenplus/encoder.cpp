@@ -113,6 +113,11 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
             ShowAction(Format(texts::kWritingPartFmt, fileName.c_str(), i, partCount));
         }
         host_.Redraw();
+        // Opening the input for writing would cut it while it is still being read.
+        if (platform::IsSameFile(in.Descriptor(), fileName)) {
+            ShowAction(texts::kWriteErrorBreak);
+            return CNV_ERROR;
+        }
         if (ConfirmOverwrite(fileName) == kOverwriteDeclined) return CNV_ERROR;
         ConvStream out;
         if (!out.Open(fileName, ConvStream::Mode::Write, true, static_cast<std::size_t>(BufSize))) {

@@ -358,6 +358,16 @@ TEST_F(Correction, ReportsTheSenderRefuses) {
     EXPECT_EQ(Engine().CrcReportFile("orig.cor", "7PLUS corr", " P00:\n", 1), 0);
 }
 
+TEST_F(Correction, AnOriginalNamedLikeTheCorrectionFileIsNeverWritten) {
+    Transfer(20000, {16});
+    Carry("test.err", "recv", "send");
+    At("send");
+    fs::copy_file("test.txt", "test.cor");
+    EXPECT_EQ(Run("test.err test.cor"), CNV_ERROR);
+    EXPECT_EQ(host.LastAction(), texts::kWriteErrorBreak);
+    EXPECT_EQ(ReadFile("test.cor"), original_);
+}
+
 TEST_F(Correction, TooManyCorrectionFilesEndTheRun) {
     At("send");
     WriteFile("many.bin", RandomBytes(300 * 62));

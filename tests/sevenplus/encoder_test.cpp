@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <filesystem>
 #include <set>
 
@@ -225,6 +226,26 @@ TEST_F(Encoder, OnlyAPlainFileIsAnInput) {
         EXPECT_EQ(host.LastStatus(), "'" + name + "' is a folder or device, not a file. Break.");
         EXPECT_FALSE(host.SawAction(texts::kEncodingSuccessful));
         EXPECT_EQ(FolderListing(), before);
+    }
+}
+
+TEST_F(Encoder, ThePartItIsReadingIsNeverWritten) {
+    // file.p02 is cut into file.p01 and file.p02: the second part is the input itself.
+    struct Case {
+        const char* options;
+        std::deque<bool> answers;
+    };
+    for (const Case& c : {Case{" -Y", {}}, Case{"", {true, true}}}) {
+        SCOPED_TRACE(c.options);
+        const std::string original = RandomBytes(30000);
+        WriteFile("file.p02", original);
+        std::filesystem::remove("FILE.P01");
+        host.answers = c.answers;
+        EXPECT_EQ(Run(std::string("file.p02") + c.options), CNV_ERROR);
+        EXPECT_EQ(host.LastAction(), texts::kWriteErrorBreak);
+        EXPECT_TRUE(host.questions.empty());
+        EXPECT_FALSE(host.SawAction(texts::kEncodingSuccessful));
+        EXPECT_EQ(ReadFile("file.p02"), original);
     }
 }
 
