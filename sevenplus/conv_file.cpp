@@ -140,6 +140,10 @@ PathParts SplitPath(std::string_view path) {
     return parts;
 }
 
+std::string TemporaryName(std::string_view path) {
+    return std::string(path) + ".$$$";
+}
+
 std::string ExtensionOf(std::string_view path) {
     return SplitPath(path).ext;
 }

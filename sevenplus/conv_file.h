@@ -50,6 +50,9 @@ struct PathParts {
 };
 PathParts SplitPath(std::string_view path);
 
+// The name beside `path` that a file is written under before it is renamed into place.
+std::string TemporaryName(std::string_view path);
+
 // The extension of a path's file name from its last "." (with the dot), or empty.
 std::string ExtensionOf(std::string_view path);
 // The path without the extension of its file name.

@@ -103,7 +103,7 @@ bool TConverterWindow::ReplaceFile(std::string_view destination, std::string_vie
         return true;
     }
     // Across file systems: copy beside the destination, then rename that into place.
-    const std::string temporary = std::string(destination) + ".$$$";
+    const std::string temporary = TemporaryName(destination);
     if (!CopyWithStamp(temporary, source, stamp) || !platform::RenameFile(temporary, destination)) {
         platform::RemoveFile(temporary);
         return false;

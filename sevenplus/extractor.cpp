@@ -40,7 +40,12 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
     }
     ShowAction(Format(texts::kScanningFmt, pathText.c_str()));
 
+    // Each file is written under a temporary name and renamed into place when complete,
+    // so a file of the same name as the input (or any other) is replaced only by a whole
+    // file, and the input is read to its end whatever it is called.
     ConvStream out;
+    std::string target;
+    std::string temporary;
     Embedded kind = Embedded::None;
     unsigned long bytes = 0;
     int lines = 0;
@@ -49,7 +54,8 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
 
     auto closeOutput = [&]() {
         if (!out.IsOpen()) return true;
-        const bool ok = out.Close();
+        const bool ok = out.Close() && platform::RenameFile(temporary, target);
+        if (!ok) platform::RemoveFile(temporary);
         kind = Embedded::None;
         return ok;
     };
@@ -61,6 +67,10 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
         return true;
     };
     auto writeFailed = [&]() {
+        if (out.IsOpen()) {
+            out.Close();
+            platform::RemoveFile(temporary);
+        }
         ShowAction(texts::kExtractWriteError);
         EndAtOnce(CNV_EXIT_WRITE_ERROR);
         return CNV_ERROR;
@@ -130,7 +140,9 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
                 if (answer == kOverwriteDeclined) return CNV_ERROR;
                 if (answer == 1) ToConsole(texts::kExtractTableHeader);
                 ShowAction(Format(texts::kExtractNameFmt, name.c_str()));
-                if (!out.Open(name, ConvStream::Mode::Write, true,
+                target = name;
+                temporary = TemporaryName(name);
+                if (!out.Open(temporary, ConvStream::Mode::Write, true,
                               static_cast<std::size_t>(BufSize)))
                     continue;
                 ++started;

@@ -142,13 +142,38 @@ TEST_F(Extractor, NamesFromTheMailStayInThisFolder) {
 TEST_F(Extractor, WriteFailureEndsTheProgram) {
     const std::vector<std::string> parts = PartsOf("w.bin", 30000);
     WriteFile("mail.txt", parts[0] + parts[1]);
-    ConvStream::FailWritesForTesting("W.P01");
+    ConvStream::FailWritesForTesting(TemporaryName("W.P01"));
     Run("mail.txt -X");
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(host.LastAction(), "Write Error Break.");
     EXPECT_TRUE(engine->EndedAtOnce());
     EXPECT_EQ(engine->RequestedExit(), CNV_EXIT_WRITE_ERROR);
     EXPECT_FALSE(test::Exists("w.p02"));
+    EXPECT_FALSE(test::Exists("w.p01"));
+    EXPECT_FALSE(test::Exists(TemporaryName("w.p01")));
+}
+
+TEST_F(Extractor, AnInputOfTheOutputsNameIsReadWholeAndReplacedByAWholeFile) {
+    // One part of 512 lines, in a mail saved under the very name it extracts to.
+    const std::vector<std::string> parts = PartsOf("big", 512 * 62, " -S 512");
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_EQ(Lines(parts[0]).size(), 514u);
+    const std::string mail = "prose\r\n" + parts[0] + "more prose\r\n";
+    WriteFile("big.7pl", mail);
+    ASSERT_EQ(Run("big.7pl -X -Y"), CNV_OK);
+    EXPECT_EQ(host.LastAction(), texts::kAllDone);
+    EXPECT_EQ(ReadFile("big.7pl"), parts[0]);
+    EXPECT_FALSE(test::Exists(TemporaryName("big.7pl")));
+    ASSERT_EQ(Run("big.7pl"), CNV_OK);
+    EXPECT_EQ(ReadFile("big"), ReadFile("made/big"));
+
+    // A part that is written only halfway leaves the input as it was.
+    WriteFile("big.7pl", mail);
+    ConvStream::FailWritesForTesting(TemporaryName("BIG.7PL"));
+    Run("big.7pl -X -Y");
+    ConvStream::FailWritesForTesting("");
+    EXPECT_EQ(host.LastAction(), texts::kExtractWriteError);
+    EXPECT_EQ(ReadFile("big.7pl"), mail);
 }
 
 TEST_F(Extractor, JoinOfTwoReceiversReports) {
