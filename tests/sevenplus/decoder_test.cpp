@@ -121,6 +121,29 @@ TEST_F(Decoder, CompleteSetFromAnotherFolder) {
     EXPECT_FALSE(fs::exists(root_ / "send" / "TEST.P03"));
 }
 
+TEST_F(Decoder, AnOriginalNamedLikeItsFirstPartReplacesIt) {
+    // y.p01 cut into y.p01 and y.p02 (the command line would decode it, so the encoder is
+    // called itself); decoded here, the output is the first part.
+    const std::string original = RandomBytes(10000);
+    WriteFile("y.p01", original);
+    fs::current_path(root_ / "send");
+    ASSERT_EQ(Engine().Encode("../y.p01", kDefaultBlock, std::nullopt, 0, std::nullopt), CNV_OK);
+    fs::current_path(root_ / "recv");
+    for (const char* part : {"Y.P01", "Y.P02"}) fs::copy(SendPath(part), part);
+    const std::string firstPart = ReadFile("y.p01");
+    host.answers = {true};
+    ASSERT_EQ(Run("y.p01"), CNV_OK);
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(ReadFile("y.p01"), original);
+    EXPECT_FALSE(test::Exists("y.7mf"));
+
+    // Declined, the part stays as it came.
+    fs::copy(SendPath("Y.P01"), "Y.P01", fs::copy_options::overwrite_existing);
+    host.answers = {false};
+    Run("y.p01");
+    EXPECT_EQ(ReadFile("y.p01"), firstPart);
+}
+
 TEST_F(Decoder, NameWithoutDotDecodesWhenNoSuchFileExists) {
     Send("abc.zip", RandomBytes(500));
     fs::copy(SendPath("ABC.7PL"), "ABC.7PL");
