@@ -21,6 +21,8 @@ inline constexpr int kLineBytes = 62;  // bytes of the original in one DataLine
 inline constexpr int kMaxParts = 255;
 inline constexpr int kMaxLinesPerPart = 512;
 inline constexpr std::uint32_t kMaxGlobalLines = kMaxParts * kMaxLinesPerPart;
+// The longest original a set can carry: 255 parts of 512 lines.
+inline constexpr std::uint32_t kMaxLength = kMaxGlobalLines * kLineBytes;
 inline constexpr int kDefaultBlock = 8556;  // 138 lines
 inline constexpr int kMaxBlock = 0x7C00;    // 512 lines
 inline constexpr int kLineMax = 80;         // longest piece ReadLine hands over
@@ -185,8 +187,9 @@ class TConverterWindow {
         char flag = 0;
     };
     // Nothing when the header is corrupt: fields missing, a bad check character, or
-    // values no 7PLUS set can have (parts 1 to 255, 1 to 512 lines a part, length 1 or
-    // more, a name that is a plain file name).
+    // values no 7PLUS set can have (1 to 512 lines a part, a length of 1 to kMaxLength
+    // whose lines fill the parts with at least one line in the last, a name that is a
+    // plain file name). A count above 255 parts is given as read, for the caller to refuse.
     std::optional<PartHeader> ReadPartHeader(std::string_view line) const;
     void WriteReportLists(ConvStream& out, const METAINDEX& index);
     // What a decoding has found so far, for its progress line.

@@ -81,7 +81,7 @@ TConverterWindow::HeadRead TConverterWindow::ReadCorrectionHead(ConvStream& in,
     if (fromCorrectionFile) return HeadRead::Ok;
 
     const std::optional<PartHeader> header = ReadPartHeader(line);
-    if (!header) {
+    if (!header || header->parts > kMaxParts) {
         ToConsole(Format(texts::kCorrectionHeaderCorruptFmt, file.c_str()));
         return HeadRead::Corrupt;
     }

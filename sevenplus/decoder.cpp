@@ -35,8 +35,15 @@ std::optional<TConverterWindow::PartHeader> TConverterWindow::ReadPartHeader(
     const auto plain = PlainFileName(name);
     if (!plain) return std::nullopt;
     header.name = ToLower(plain->substr(0, 12));
-    if (parts < 1 || parts > kMaxParts || header.linesPerPart < 1 ||
-        header.linesPerPart > kMaxLinesPerPart || length < 1)
+    if (parts < 1) return std::nullopt;
+    if (parts > kMaxParts) return header;
+    if (header.linesPerPart < 1 || header.linesPerPart > kMaxLinesPerPart || length < 1 ||
+        length > static_cast<long>(kMaxLength))
+        return std::nullopt;
+    // The length must need every part, and no more: a header that disagrees would have the
+    // metafile seeked far past anything its parts can fill.
+    const long dataLines = (length + kLineBytes - 1) / kLineBytes;
+    if (dataLines <= (parts - 1) * header.linesPerPart || dataLines > parts * header.linesPerPart)
         return std::nullopt;
     return header;
 }
@@ -131,6 +138,11 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
             return CNV_BIT8_STRIPPED;
         }
         const std::optional<PartHeader> header = ReadPartHeader(line);
+        if (header && header->parts > kMaxParts) {
+            ShowAction(texts::kTooManyPartsDecode);
+            CloseAndRemove(&in, &meta, metafile);
+            return CNV_TOO_MANY_PARTS;
+        }
         if (header && header->part == 1) {
             index.Name = header->name;
             index.Length = header->length;

@@ -317,7 +317,7 @@ TEST_F(Decoder, CraftedHeadersNeverEscapeTheFolder) {
         {"001 of 001 X.BIN        0000124 0080 000", CNV_HEADER_CORRUPT, ""},
         {"001 of 001 X.BIN        0000124 0080 FFF", CNV_HEADER_CORRUPT, ""},
         {"001 of 001 X.BIN        0000124 0080 201", CNV_HEADER_CORRUPT, ""},
-        {"001 of 999 X.BIN        0000124 0080 002", CNV_HEADER_CORRUPT, ""},
+        {"001 of 999 X.BIN        0000124 0080 002", CNV_TOO_MANY_PARTS, ""},
         {"001 of 000 X.BIN        0000124 0080 002", CNV_HEADER_CORRUPT, ""},
         {"001 of 001 X.BIN        0000000 0080 002", CNV_HEADER_CORRUPT, ""},
         {"001 of 001 ..           0000124 0080 002", CNV_HEADER_CORRUPT, ""},
@@ -352,6 +352,47 @@ TEST_F(Decoder, CraftedHeadersNeverEscapeTheFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "recv"), fs::directory_iterator()),
               number);
+}
+
+TEST_F(Decoder, LengthsNoSetCanHaveAreCorrupt) {
+    const auto crafter = Crafter();
+    const struct {
+        std::string fields;
+        int result;
+    } cases[] = {
+        {"001 of 001 X.BIN        0000000 0080 002", CNV_HEADER_CORRUPT},
+        {"001 of 255 X.BIN        8094721 0080 200", CNV_HEADER_CORRUPT},  // 255 x 512 x 62 + 1
+        {"001 of 001 X.BIN        12345678901234567890 0080 002", CNV_HEADER_CORRUPT},
+        {"001 of 001 X.BIN        2147483647 0080 200", CNV_HEADER_CORRUPT},
+        {"001 of 002 X.BIN        0000124 0080 002", CNV_HEADER_CORRUPT},  // 2 lines: one part
+        {"001 of 001 X.BIN        0000187 0080 002", CNV_HEADER_CORRUPT},  // 4 lines: two parts
+        {"001 of 003 X.BIN        0000248 0080 002", CNV_HEADER_CORRUPT},  // last part empty
+        {"001 of 256 X.BIN        0000124 0080 002", CNV_TOO_MANY_PARTS},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const fs::path folder = root_ / "recv" / std::to_string(++number);
+        fs::create_directory(folder);
+        fs::current_path(folder);
+        WriteFile("x.7pl", CraftedPart(*crafter, c.fields, 2));
+        EXPECT_EQ(Run("x.7pl"), c.result);
+        EXPECT_EQ(host.LastAction(), c.result == CNV_TOO_MANY_PARTS
+                                         ? "More than 255 parts not allowed. Break."
+                                         : "'x.7pl': Header is corrupted. Can't continue.");
+        // Nothing written: no metafile, no output, no report.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+
+    // A later part whose length disagrees with the first: the metafile begun goes again.
+    fs::current_path(root_);
+    Send("two.bin", RandomBytes(9000));
+    EditPart("TWO.P02", [&](std::vector<std::string>& lines) {
+        lines[0] = crafter->MakeHeaderLine(2, 2, "TWO.BIN", 2147483647, 0x0B40, 0x08A);
+    });
+    EXPECT_EQ(Run(SendPath("two.p01")), CNV_HEADER_CORRUPT);
+    EXPECT_EQ(host.LastAction(), "'two.p02': Header is corrupted. Can't continue.");
+    EXPECT_FALSE(test::Exists("two.7mf"));
 }
 
 TEST_F(Decoder, LinesNumberedPastThePartAreDropped) {
