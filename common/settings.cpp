@@ -335,7 +335,7 @@ const std::string& IniPath() {
     static const std::string path = [] {
         std::error_code error;
         const std::filesystem::path here = std::filesystem::current_path(error);
-        return error ? std::string("QIMBBS.INI") : (here / "QIMBBS.INI").string();
+        return error ? std::string(kIniFileName) : (here / kIniFileName).string();
     }();
     return path;
 }

@@ -159,6 +159,9 @@ const SettingRow* FindSetting(Program program, Key key, Place place = Place::Def
 inline constexpr std::string_view kStartPrefix = "DL";
 inline constexpr std::string_view kPagePrefixes = "DL,DK,DJ";
 
+// The settings file's name in the station folder.
+inline constexpr std::string_view kIniFileName = "QIMBBS.INI";
+
 // The settings file's full path: the current directory at the first call, plus "QIMBBS.INI".
 // Each program calls it first thing at start, so every later access uses that one path.
 const std::string& IniPath();

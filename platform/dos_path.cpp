@@ -229,6 +229,14 @@ bool IsSameFile(int fd, std::string_view dosPath) {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(MapPath(dosPathA).c_str(), &a) == 0 &&
+           ::stat(MapPath(dosPathB).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {
     const std::string from = MapPath(fromDosPath);
     const std::string to = MapPath(toDosPath);

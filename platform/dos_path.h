@@ -44,6 +44,9 @@ bool IsSpecialFile(std::string_view dosPath);
 // name or link.
 bool IsSameFile(int fd, std::string_view dosPath);
 
+// True when both paths name one existing file (the same device and inode).
+bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB);
+
 // Renames a file, replacing the destination when it exists; true on success.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
 

@@ -1,6 +1,7 @@
 // The engine's file and stream helpers: line reading, checked byte writes, numbers in
 // little-endian order, file replacement and deletion, the overwrite question and the
 // files' DOS stamps.
+#include "common/settings.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "sevenplus/conv_file.h"
@@ -8,6 +9,27 @@
 #include "sevenplus/converter_window.h"
 
 namespace qim {
+
+namespace {
+
+// The station's own files, which a received set must never replace unasked: every
+// settings file, and the files the settings name as scripts, beacon text, header and
+// footer (defaults included), under whatever name or link they are reached.
+bool IsStationFile(std::string_view path) {
+    if (SameIgnoringCase(ExtensionOf(path), ".ini")) return true;
+    const std::string ini(kIniFileName);
+    const Settings forwarder(Program::Forwarder, ini);
+    const Settings lister(Program::Lister, ini);
+    for (const std::string& named :
+         {forwarder.Text(Key::PacketBTextFile), forwarder.Text(Key::ScriptConnect),
+          forwarder.Text(Key::ScriptDConnect), lister.Text(Key::BbsHeaderFileStart),
+          lister.Text(Key::BbsHeaderFileEnd)}) {
+        if (!named.empty() && platform::IsSameFile(path, named)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 TConverterWindow::TConverterWindow(ConverterHost& host) : host_(host) {}
 
@@ -143,8 +165,9 @@ void TConverterWindow::CloseAndRemove(ConvStream* in, ConvStream* out, std::stri
 }
 
 int TConverterWindow::ConfirmOverwrite(std::string_view path) {
-    if (AssumeYes) return 0;
     if (ProbeFile(path) != 0) return 0;
+    // -Y (or an earlier Yes) stands for the files a run makes, not for the station's own.
+    if (AssumeYes && !IsStationFile(path)) return 0;
     if (host_.AskYesNo(texts::kOverwriteQuestion, texts::kOverwriteCaption)) {
         AssumeYes = 1;
         return 1;

@@ -436,6 +436,41 @@ TEST_F(Decoder, ExistingOutputIsOnlyReplacedWhenAllowed) {
     EXPECT_EQ(ReadFile("keep.bin"), original);
 }
 
+TEST_F(Decoder, UnderMinusYTheStationsOwnFilesAreReplacedOnlyWhenAsked) {
+    const std::string settings = "[SCRIPT]\r\nSCRIPTCONNECT=hello.scr\r\n";
+    const struct {
+        std::string name;
+        bool asked;
+    } cases[] = {
+        {"qimbbs.ini", true},   // the settings themselves
+        {"station.ini", true},  // any settings file
+        {"beacon.txt", true},   // the beacon text by its default name
+        {"hello.scr", true},    // a script the settings name
+        {"other.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string received = RandomBytes(700);
+        Send(c.name, received);
+        WriteFile("QIMBBS.INI", settings);
+        if (c.name != "qimbbs.ini") WriteFile(UpperCopy(c.name), "mine");
+        const std::string before = ReadFile(c.name);
+        const std::string part = SendPath(StripExtension(c.name) + ".7pl");
+
+        host.answers = {false};
+        Run(part + " -Y");
+        EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(ReadFile(c.name), c.asked ? before : received);
+        if (!c.asked) continue;
+        EXPECT_EQ(engine->RequestedExit(), CNV_EXIT_DECLINED);
+        fs::remove(platform::MapPath(StripExtension(c.name) + ".7mf"));
+        host.answers = {true};
+        ASSERT_EQ(Run(part + " -Y"), CNV_OK);
+        EXPECT_EQ(ReadFile(c.name), received);
+        fs::remove(platform::MapPath(c.name));
+    }
+}
+
 TEST_F(Decoder, FailedMetafileWriteIsNoSuccess) {
     Send("full.bin", RandomBytes(40000));
     ConvStream::FailWritesForTesting("FULL.7MF");
