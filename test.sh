@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The fonts are a desktop's set (proportional fallbacks beside fixed faces), so the tests
+# prove the fixed-pitch stand-in where a "monospace" request can resolve to neither.
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev dbus dbus-bin gzip coreutils poppler-utils)
+          qt6-base-dev qt6-base-dev-tools libgl-dev dbus dbus-bin gzip coreutils poppler-utils
+          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,11 +16,33 @@ bool IsFontInstalled(const QString& family) {
     });
 }
 
+namespace {
+
+bool ShowsFixedPitch(const QString& family) {
+    QFont font(family);
+    font.setStyleHint(QFont::TypeWriter);
+    const QFontInfo shown(font);
+    return shown.fixedPitch() && shown.family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString FixedPitchStandIn() {
+    for (const char* preferred : {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono"}) {
+        const QString family = QString::fromLatin1(preferred);
+        if (IsFontInstalled(family) && ShowsFixedPitch(family)) return family;
+    }
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && ShowsFixedPitch(family)) return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
 QFont ScreenFont(const LogFont& font, bool* substituted) {
     const QString face = QString::fromStdString(font.faceName);
     const bool missing = face.isEmpty() || !IsFontInstalled(face);
     if (substituted != nullptr) *substituted = missing;
-    QFont result = missing ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(face);
+    QFont result = missing ? QFont(FixedPitchStandIn()) : QFont(face);
     if (missing) result.setStyleHint(QFont::TypeWriter);
     int pixels = std::abs(font.height);
     if (pixels == 0) pixels = QFontInfo(result).pixelSize();

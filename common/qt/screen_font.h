@@ -23,6 +23,13 @@ inline constexpr int kSubstituteMinPixels = 13;
 
 bool IsFontInstalled(const QString& family);
 
+// The face that stands in for a missing one: the first installed of DejaVu Sans Mono,
+// Liberation Mono and Noto Mono, else any face the font database has that really shows
+// at a fixed pitch, else the system's fixed font. A face is taken only when Qt, asked
+// for it, gives that very face with a fixed pitch: a family that is marked fixed (or
+// "monospace" as such) can resolve to a proportional fallback.
+QString FixedPitchStandIn();
+
 // The Qt font of a logical font. `substituted` tells whether the face was missing and
 // another took its place.
 QFont ScreenFont(const LogFont& font, bool* substituted = nullptr);

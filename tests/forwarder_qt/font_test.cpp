@@ -104,6 +104,10 @@ TEST(ScreenFontTest, PointsAndCharacterSets) {
     EXPECT_TRUE(substituted);
     EXPECT_TRUE(QFontInfo(shown).fixedPitch());
     EXPECT_GE(shown.pixelSize(), kSubstituteMinPixels);
+    // Of the faces known to be good, the first installed stands in.
+    if (IsFontInstalled("DejaVu Sans Mono")) {
+        EXPECT_EQ(QFontInfo(shown).family(), "DejaVu Sans Mono");
+    }
 }
 
 TEST(FontTableTest, AcquireReleaseAndFind) {
@@ -114,7 +118,11 @@ TEST(FontTableTest, AcquireReleaseAndFind) {
     const auto& table = FontTable();
     ASSERT_FALSE(table.empty());
     EXPECT_LE(table.size(), static_cast<std::size_t>(FONTTABLE_MAX));
-    EXPECT_EQ(table.front().faceName, QFontDatabase::families().front().toStdString());
+    const QStringList families = QFontDatabase::families();
+    for (std::size_t i = 0; i < table.size(); ++i) {  // the database's faces in its order
+        EXPECT_EQ(table[i].faceName,
+                  families.value(static_cast<qsizetype>(i)).left(LF_FACESIZE - 1).toStdString());
+    }
     EXPECT_EQ(FindFontEntry("no such face at all"), 0);
     const std::string prefix = table.back().faceName.substr(0, 3);
     const int found = FindFontEntry(prefix);
@@ -164,19 +172,20 @@ TEST(FontCommandsTest, ToolBarBoxesFilledAndTheyChangeEveryPane) {
     EXPECT_EQ(sizes->SelectedText(), "8");  // the height maps to 8 points
     EXPECT_EQ(faces->currentIndex(), -1);   // the default face is not installed
 
-    const int mono = faces->findText("DejaVu Sans Mono");
+    const QString face = FixedPitchStandIn();  // an installed fixed face of the ANSI set
+    const int mono = faces->findText(face);
     ASSERT_GE(mono, 0);
     faces->setCurrentIndex(mono);
     sizes->setCurrentIndex(sizes->findText("12"));
     f.Frame().Command(CM_FONTNAME);
     const LogFont& chosen = f.Client().PaneLogFont();
-    EXPECT_EQ(chosen.faceName, "DejaVu Sans Mono");
+    EXPECT_EQ(chosen.faceName, face.toStdString());
     EXPECT_EQ(chosen.weight, 300);
     EXPECT_EQ(chosen.italic + chosen.underline + chosen.strikeOut, 0);
     EXPECT_EQ(chosen.height, PointsToHeight(12, dpi));
     EXPECT_EQ(chosen.width, chosen.height / 2);
     for (TTerm* pane : f.Client().PaneList()) {
-        EXPECT_EQ(pane->font().family(), "DejaVu Sans Mono");
+        EXPECT_EQ(pane->font().family(), face);
         EXPECT_EQ(pane->DecodePage(), platform::CodePage::Windows1252);
     }
     // An ANSI face: received text is converted, and that stays for the next start; the
@@ -189,11 +198,12 @@ TEST(FontCommandsTest, ToolBarBoxesFilledAndTheyChangeEveryPane) {
 TEST(FontCommandsTest, FontSelectionIsKeptForTheNextStart) {
     ProgramFixture f;
     f.Start();
+    const QString face = FixedPitchStandIn();
     QFont asked;
     platform::CommonDialogHooks hooks;
     hooks.font = [&](const QFont& initial) -> std::optional<QFont> {
         asked = initial;
-        QFont dos(QStringLiteral("DejaVu Sans Mono"));
+        QFont dos(face);
         dos.setPixelSize(15);
         dos.setItalic(true);
         return dos;
@@ -203,11 +213,11 @@ TEST(FontCommandsTest, FontSelectionIsKeptForTheNextStart) {
     platform::SetCommonDialogHooks({});
     EXPECT_EQ(asked.weight(), QFont::Normal);
     const LogFont stored = ReadFontSettings(f.IniPath(), "FONTS", StationFontDefaults());
-    EXPECT_EQ(stored.faceName, "DejaVu Sans Mono");
+    EXPECT_EQ(stored.faceName, face.toStdString());
     EXPECT_EQ(stored.height, -15);
     EXPECT_EQ(stored.italic, 1);
     EXPECT_EQ(stored.charSet, ANSI_CHARSET);
-    EXPECT_EQ(f.Frame().FontNameCombo()->SelectedText(), "DejaVu Sans Mono");
+    EXPECT_EQ(f.Frame().FontNameCombo()->SelectedText(), face);
     EXPECT_EQ(f.Client().PaneList().front()->font().pixelSize(), 15);
 
     // Cancel changes nothing.

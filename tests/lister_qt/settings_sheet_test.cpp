@@ -4,7 +4,6 @@
 // and What's This do.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 
 #include "common/msg_counter.h"
 #include "common/qt/property_page.h"
+#include "common/qt/screen_font.h"
 #include "lister/qt/lister_app.h"
 #include "lister/qt/pane_list_window.h"
 #include "lister/qt/reader_window.h"
@@ -495,7 +495,7 @@ TEST_F(SettingsSheetTest, TheFontIsWrittenOnItsOkEvenWhenTheSheetIsCancelled) {
     Control<QPushButton>(kRWEditor, 110)->click();  // cancelled
     ASSERT_EQ(opened.size(), 1u);
     // The stored face is not installed here: the dialog opens on the face that stands in.
-    EXPECT_EQ(opened[0].family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_EQ(opened[0].family(), FixedPitchStandIn());
     EXPECT_FALSE(std::filesystem::exists("QIMBBS.INI"));
 
     // OK on the stand-in, only a size changed: the DOS face and its character set stay.
@@ -600,7 +600,7 @@ TEST_F(SheetOnTheDesktopTest, OkGivesTheListTheNewColoursAndTheReaderFace) {
     auto lister = Start();
     TPaneListWindow* list = lister->Desktop()->BbsView()->List();
     ReaderWindow* reader = lister->Desktop()->BbsView()->Reader();
-    const QString standIn = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString standIn = FixedPitchStandIn();
     EXPECT_EQ(list->RowFont().family(), standIn);
     EXPECT_EQ(list->RowFont().pointSize(), list->font().pointSize());
     list->SelectRow(0);  // number 2, newest first
