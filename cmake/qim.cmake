@@ -27,7 +27,11 @@ function(qim_test target)
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target} PRIVATE QIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # QIM_TEST_BUS_ADDRESS: the private session bus of tests/CMakeLists.txt.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:${QIM_TEST_BUS_ADDRESS}"
+                         FIXTURES_REQUIRED session_bus)
 endfunction()
 
 function(_qim_collect_links target out)
