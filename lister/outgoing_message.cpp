@@ -111,14 +111,12 @@ bool BuildOutFile(OUTHEADER& header, const PrepareContext& context) {
     header.Length = static_cast<std::int32_t>(stream.size());
     std::array<std::uint8_t, OUTHEADER_SIZE> head{};
     SerializeOutHeader(header, head);
-    File out = platform::OpenDosFile(OutFilePath(header.Number), "wb");
-    if (!out) return false;
     progress.SetPosition(80);
-    if (std::fwrite(head.data(), 1, head.size(), out.get()) != head.size() ||
-        std::fwrite(stream.data(), 1, stream.size(), out.get()) != stream.size())
-        return false;
+    // The forwarder uploads every .out it finds, so the file appears only when complete.
+    std::vector<std::uint8_t> out(head.begin(), head.end());
+    out.insert(out.end(), stream.begin(), stream.end());
+    if (!platform::ReplaceWholeFile(OutFilePath(header.Number), out)) return false;
     progress.SetPosition(90);
-    if (std::fclose(out.release()) != 0) return false;
     progress.SetPosition(100);
     platform::RemoveFile(compressedPath);
     return true;

@@ -1,6 +1,7 @@
 #include "platform/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +236,39 @@ bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB) {
     return ::stat(MapPath(dosPathA).c_str(), &a) == 0 &&
            ::stat(MapPath(dosPathB).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
+}
+
+namespace {
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes) {
+    const std::string path = MapPath(dosPath);
+    struct stat existing {};
+    const bool keepMode = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // No wildcard of the programs matches this name ("SEND\*.OUT" does not).
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".$$$";
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = (!keepMode || ::fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath) {

@@ -1,8 +1,10 @@
 // DOS paths on a case-sensitive file system: every spelling of a name maps to one file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,12 @@ bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB);
 
 // Renames a file, replacing the destination when it exists; true on success.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+
+// Writes `bytes` as the whole file: under a temporary name beside it, flushed to the disk,
+// then renamed into place, so that a reader finds the old file or the complete new one and
+// never a part. An existing file's access rights are kept. False, with the old file as it
+// was and no temporary left behind, when any step failed.
+bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes);
 
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(std::string_view dosPath);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -68,8 +69,14 @@ class FakeProgress : public PrepareProgress {
         open = true;
     }
     void SetDetails(std::string_view lines) override { details = lines; }
-    void SetStep(std::string_view step) override { steps.emplace_back(step); }
-    void SetPosition(int percent) override { positions.push_back(percent); }
+    void SetStep(std::string_view step) override {
+        steps.emplace_back(step);
+        if (between) between();
+    }
+    void SetPosition(int percent) override {
+        positions.push_back(percent);
+        if (between) between();
+    }
     void Close() override {
         ++closed;
         open = false;
@@ -81,6 +88,8 @@ class FakeProgress : public PrepareProgress {
     std::string details;
     std::vector<std::string> steps;
     std::vector<int> positions;
+    // Runs at every step and position: what another program could see meanwhile.
+    std::function<void()> between;
 };
 
 // A bus with numbers given in order of registration; posts are recorded by name.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -10,6 +12,7 @@
 #include "common/msg_counter.h"
 #include "common/record_bytes.h"
 #include "lister/lister_texts.h"
+#include "platform/dos_path.h"
 #include "tests/lister/lister_fakes.h"
 #include "tests/support/temp_dir.h"
 
@@ -177,6 +180,26 @@ TEST_F(PrepareTest, MissingOrShortCounterIsReportedAndUsesNoNumber) {
         EXPECT_EQ(qim::test::Bytes("SEND/QIMFWD.NUM"), counter);
         EXPECT_FALSE(progress.open);
     }
+}
+
+TEST_F(PrepareTest, AScanOfTheOutgoingFilesNeverFindsAShortOne) {
+    // The forwarder's upload lists SEND\*.OUT and takes every file it finds as complete.
+    int scans = 0;
+    progress.between = [&] {
+        for (const std::string& file : platform::FindFiles("SEND\\*.OUT")) {
+            const std::string bytes = qim::test::Bytes(file);
+            ASSERT_GE(bytes.size(), OUTHEADER_SIZE) << file;
+            std::array<std::uint8_t, OUTHEADER_SIZE> head{};
+            std::copy_n(bytes.begin(), OUTHEADER_SIZE, head.begin());
+            EXPECT_EQ(bytes.size(), OUTHEADER_SIZE + DeserializeOutHeader(head).Length) << file;
+        }
+        ++scans;
+    };
+    ASSERT_TRUE(Prepare());
+    ASSERT_TRUE(Prepare());
+    EXPECT_GT(scans, 20);
+    EXPECT_EQ(platform::FindFiles("SEND\\*.OUT").size(), 2u);
+    EXPECT_EQ(FilesIn("SEND").size(), 3u);  // and the counter: nothing half-made is left
 }
 
 TEST_F(PrepareTest, FailuresRemoveTheFilesAndKeepTheNumberUsed) {
