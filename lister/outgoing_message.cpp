@@ -17,6 +17,7 @@
 #include "lister/date_texts.h"
 #include "lister/lister_texts.h"
 #include "platform/codepage.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace qim {
@@ -129,8 +130,11 @@ std::string CompressedTmpPath(std::int32_t number) {
 }
 
 bool AppendHeaderFile(std::FILE* output, const Settings& settings, Key key) {
-    File input = platform::OpenDosFile(settings.Text(key), "rb");
-    if (!input) return true;
+    // A folder (or a device) opens on Linux and then fails to read: it is no header file.
+    const std::string path = settings.Text(key);
+    if (platform::IsSpecialFile(path)) return true;
+    File input = platform::OpenDosFile(path, "rb");
+    if (!input || !platform::IsRegularFile(::fileno(input.get()))) return true;
     return CopyStream(output, input.get(), 490);
 }
 

@@ -37,7 +37,8 @@ bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
                         const PrepareContext& context);
 
 // Appends the file that the [BBS] key (HEADERFILESTART or HEADERFILEEND) names. A file
-// that does not open adds nothing; false only when the output could not be written.
+// that does not open, or is no plain file, adds nothing; false only when the output could
+// not be written.
 bool AppendHeaderFile(std::FILE* output, const Settings& settings, Key key);
 
 // Cuts the text to n characters, or pads it with blanks to exactly n.

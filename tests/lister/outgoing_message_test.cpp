@@ -127,6 +127,18 @@ TEST_F(PrepareTest, HeaderAndFooterFilesFrameTheText) {
     EXPECT_EQ(text.substr(body - 4, 4), "\r\n\r\n");
 }
 
+TEST_F(PrepareTest, HeaderAndFooterNamingFoldersAddNothing) {
+    fs::create_directory("HEADS");
+    settings.Write(Key::BbsHeaderFileStart, "heads");
+    settings.Write(Key::BbsHeaderFileEnd, ".");
+    ASSERT_TRUE(Prepare());
+    std::vector<std::uint8_t> plain;
+    const std::string out = qim::test::Bytes("SEND/42.OUT");
+    ASSERT_EQ(LzhExpand(StxData(out.substr(OUTHEADER_SIZE)), plain), LzhResult::Ok);
+    const std::string text(plain.begin(), plain.end());
+    EXPECT_EQ(text.substr(text.size() - 18), "\r\n\r\nHello\r\nWorld\r\n");
+}
+
 TEST_F(PrepareTest, PrivateQuestionWithoutADigitOneToEight) {
     const struct {
         const char* to;
