@@ -16,6 +16,8 @@ inline constexpr std::string_view kCaptionPrepare = "Prepare Message";
 // Outgoing message preparation.
 inline constexpr std::string_view kAskPrivate = "Message Will Be Send As Private  ";
 inline constexpr std::string_view kNoCounter = "Cant Locate 'SEND\\QIMFWD.NUM' !";
+inline constexpr std::string_view kCounterFull =
+    "No message number left: 'SEND\\QIMFWD.NUM' is full !";
 inline constexpr std::string_view kStepPutBid = "Put Msg BID";
 inline constexpr std::string_view kStepPutHeader = "Put Header";
 inline constexpr std::string_view kStepPutHeaderFile = "Put Header File";

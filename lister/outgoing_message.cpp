@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -171,8 +172,10 @@ bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
     progress.SetStep(lister_text::kStepPutBid);
     const auto number = NextMsgNumber();
     if (!number) {
-        context.dialogs.ShowMessage(lister_text::kNoCounter, lister_text::kCaptionQimbbs,
-                                    BoxIcon::Stop);
+        // A counter at its largest value is there; it only has no number left to give.
+        const bool full = ReadMsgCounter() == std::numeric_limits<std::int32_t>::max();
+        context.dialogs.ShowMessage(full ? lister_text::kCounterFull : lister_text::kNoCounter,
+                                    lister_text::kCaptionQimbbs, BoxIcon::Stop);
         progress.Close();
         return false;
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numeric>
 
 #include "common/lzhuf.h"
@@ -212,6 +213,19 @@ TEST_F(PrepareTest, AScanOfTheOutgoingFilesNeverFindsAShortOne) {
     EXPECT_GT(scans, 20);
     EXPECT_EQ(platform::FindFiles("SEND\\*.OUT").size(), 2u);
     EXPECT_EQ(FilesIn("SEND").size(), 3u);  // and the counter: nothing half-made is left
+}
+
+TEST_F(PrepareTest, AFullCounterSaysSoAndPreparesNothing) {
+    ASSERT_TRUE(WriteMsgCounter(std::numeric_limits<std::int32_t>::max()));
+    EXPECT_FALSE(Prepare());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0],
+              (qim::test::Box{"No message number left: 'SEND\\QIMFWD.NUM' is full !", "QIMBBS",
+                              BoxIcon::Stop}));
+    EXPECT_EQ(ReadMsgCounter(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(FilesIn("SEND").size(), 1u);
+    EXPECT_FALSE(fs::exists("SEND.TMP"));
+    EXPECT_FALSE(progress.open);
 }
 
 TEST_F(PrepareTest, FailuresRemoveTheFilesAndKeepTheNumberUsed) {
