@@ -58,14 +58,14 @@ bool FolderTree::SaveFolders() const {
 }
 
 bool FolderTree::WriteFolders(const std::vector<FOLDERREC>& folders) const {
-    File file = platform::OpenDosFile(path_, "wb");
-    if (!file) return false;
-    std::array<std::uint8_t, FOLDERREC_SIZE> bytes{};
-    for (const FOLDERREC& folder : folders) {
-        SerializeFolderRec(folder, bytes);
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+    // Rewritten in place, a failed write would leave a torn file, and the next start would
+    // replace every folder with the defaults.
+    std::vector<std::uint8_t> file(folders.size() * FOLDERREC_SIZE);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        SerializeFolderRec(folders[i], std::span<std::uint8_t, FOLDERREC_SIZE>(
+                                           file.data() + i * FOLDERREC_SIZE, FOLDERREC_SIZE));
     }
-    return std::fclose(file.release()) == 0;
+    return platform::ReplaceWholeFile(path_, file);
 }
 
 FOLDERREC FolderTree::ReadFolder(std::int32_t id) const {

@@ -1,7 +1,10 @@
 #include "lister/folder_tree.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +130,29 @@ TEST_F(FolderTreeTest, NewFolderUnderTodayStartsFromItsCriteria) {
     EXPECT_EQ(added.Id, 5);
     EXPECT_EQ(added.Date, "TODAY");
     EXPECT_EQ(tree.Nodes().back().parent, 1);
+}
+
+TEST_F(FolderTreeTest, AFailedSaveLeavesTheOldFileWhole) {
+    ASSERT_TRUE(tree.Setup("QQ9ZZZ"));
+    const std::string before = qim::test::Bytes("BBS/BBS.FLD");
+    FOLDERREC work = tree.ReadFolder(1);
+    work.Name = "Today Mine";
+    // A nearly full disk, in a child process: no file may grow past 4096 bytes there.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const FolderChange change = tree.ApplyDialogResult(FOLDERS_NEW_FOLDER, work, 1);
+            std::_Exit(change == FolderChange::SaveFailed ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(qim::test::Bytes("BBS/BBS.FLD"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator("BBS"), fs::directory_iterator()), 1);
+    ASSERT_TRUE(tree.Setup("QQ9ZZZ"));
+    EXPECT_EQ(tree.Folders().size(), 5u);
 }
 
 TEST_F(FolderTreeTest, RefusedDeletionsChangeNothing) {
