@@ -1,5 +1,7 @@
 #include "lister/index_trim.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -25,6 +27,8 @@ bool WriteTrimmed(std::string_view path, std::int32_t header, const std::vector<
         SerializeIndexRec(record, bytes);
         ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     }
+    // On the disk before the rename puts it in the index's place.
+    ok = ok && std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
     return std::fclose(file.release()) == 0 && ok;
 }
 
