@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -66,6 +69,39 @@ TEST(DosPath, FolderAndFileOperations) {
     EXPECT_TRUE(platform::RemoveFile("BBS\\5.FWD"));
     EXPECT_FALSE(platform::FileExists("BBS\\5.FWD"));
     EXPECT_TRUE(platform::RemoveFile("BBS\\5.FWD"));  // already gone
+}
+
+TEST(DosPath, WhatIsAPlainFileAndWhichFileAPathNames) {
+    qim::test::TempDir dir;
+    Touch("SEND/1.OUT");
+    fs::create_directory("FOLDER");
+    fs::create_hard_link("SEND/1.OUT", "SEND/LINK.OUT");
+    EXPECT_FALSE(platform::IsSpecialFile("send\\1.out"));
+    EXPECT_FALSE(platform::IsSpecialFile("send\\none.out"));  // missing: nothing special
+    EXPECT_TRUE(platform::IsSpecialFile("folder"));
+    EXPECT_TRUE(platform::IsSpecialFile("."));
+    EXPECT_TRUE(platform::IsSameFile("send\\link.out", "SEND\\1.out"));
+    EXPECT_FALSE(platform::IsSameFile("send\\1.out", "send\\none.out"));
+    EXPECT_FALSE(platform::IsSameFile("send\\1.out", "folder"));
+}
+
+TEST(DosPath, AWholeFileReplacesTheOldOneInOneStep) {
+    qim::test::TempDir dir;
+    Touch("BBS/BBS.FLD");
+    fs::permissions("BBS/BBS.FLD", fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::uint8_t> bytes{'n', 'e', 'w', 0, 1};
+    ASSERT_TRUE(platform::ReplaceWholeFile("bbs\\bbs.fld", bytes));
+    std::ifstream in("BBS/BBS.FLD", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("new\0\1", 5));
+    EXPECT_EQ(fs::status("BBS/BBS.FLD").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);      // its rights are kept
+    ASSERT_TRUE(platform::ReplaceWholeFile("bbs\\new.dat", bytes));  // a new file
+    EXPECT_EQ(fs::file_size("BBS/NEW.DAT"), 5u);
+    // A folder in the way: nothing replaced, nothing left behind.
+    fs::create_directory("BBS/DIR.DAT");
+    EXPECT_FALSE(platform::ReplaceWholeFile("bbs\\dir.dat", bytes));
+    EXPECT_TRUE(fs::is_directory("BBS/DIR.DAT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("BBS"), fs::directory_iterator()), 3);
 }
 
 }  // namespace
