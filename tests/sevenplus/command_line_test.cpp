@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "sevenplus/converter_run.h"
 #include "sevenplus/converter_texts.h"
@@ -242,6 +244,37 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     EXPECT_EQ(run.out, "\a\n'missing.txt': Can't open. Break.\n");
     EXPECT_EQ(RunProgram("").exit, 0);
     EXPECT_EQ(RunProgram("x -VMAJOR").exit, 0);
+}
+
+TEST(Program, AFolderAsTheInputEndsAtOnceAndWritesNothing) {
+    test::TempDir dir;
+    for (const char* folder : {"some.dir", "box.7pl", "box.err"}) fs::create_directory(folder);
+    for (const char* file : {"stdin.txt", "stdout.txt", "stderr.txt"}) WriteFile(file, "");
+    const auto listing = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator("."))
+            names.insert(entry.path().string());
+        return names;
+    };
+    const auto before = listing();
+    const struct {
+        const char* args;
+        const char* text;
+    } cases[] = {
+        {"some.dir", "'some.dir' is a folder or device, not a file. Break."},
+        {".", "'.' is a folder or device, not a file. Break."},
+        {"box.7pl", "'box.7pl/p01': Can't open. Break."},   // decoding
+        {"box.err", "'box.err': Can't open. Break."},       // a correction file
+        {"some.dir -X", "'some.dir': Can't open. Break."},  // extracting
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome run = RunProgram(c.args);
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(run.err.find("successful"), std::string::npos);
+        EXPECT_EQ(listing(), before);
+    }
 }
 
 // The program run as on a nearly full disk: no file it writes grows past `limit` bytes.
