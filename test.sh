@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 # prove the fixed-pitch stand-in where a "monospace" request can resolve to neither.
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev dbus dbus-bin gzip coreutils poppler-utils
-          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback)
+          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback fbb)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -27,11 +27,15 @@ function(qim_test target)
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target} PRIVATE QIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    # QIM_TEST_BUS_ADDRESS: the private session bus of tests/CMakeLists.txt.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                         ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:${QIM_TEST_BUS_ADDRESS}"
-                         FIXTURES_REQUIRED session_bus)
+    # QIM_TEST_BUS_ADDRESS: the private session bus of tests/CMakeLists.txt. A folder sets
+    # QIM_TEST_LABELS to give its tests a CTest label of their own.
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:${QIM_TEST_BUS_ADDRESS}"
+                   FIXTURES_REQUIRED session_bus)
+    if(QIM_TEST_LABELS)
+        list(APPEND properties LABELS "${QIM_TEST_LABELS}")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 function(_qim_collect_links target out)

@@ -405,10 +405,18 @@ void EngineSim::Tick(std::int64_t nowMs) {
     for (std::size_t i = 0; i < links_.size(); ++i) {
         Link* link = links_[i].get();
         if (link->ended || link->connected || --link->ticksLeft > 0) continue;
-        if (!link->station) {
-            EndLink(link, Format(link->refused ? "(%d) *** DISCONNECTED Busy %s"
-                                               : "(%d) *** DISCONNECTED RETRYOUT %s",
-                                 link->port, link->remote));
+        const ConnectAnswer answer = link->station   ? link->station->AnswerConnect(nowMs)
+                                     : link->refused ? ConnectAnswer::Busy
+                                                     : ConnectAnswer::NoAnswer;
+        if (answer == ConnectAnswer::Waiting) {
+            link->ticksLeft = 1;
+            continue;
+        }
+        if (answer != ConnectAnswer::Accepted) {
+            EndLink(link,
+                    Format(answer == ConnectAnswer::Busy ? "(%d) *** DISCONNECTED Busy %s"
+                                                         : "(%d) *** DISCONNECTED RETRYOUT %s",
+                           link->port, link->remote));
             continue;
         }
         link->connected = true;

@@ -42,10 +42,16 @@ class StationLink {
     virtual void Disconnect() = 0;
 };
 
+// How a called station answers a connect.
+enum class ConnectAnswer { Waiting, Accepted, Busy, NoAnswer };
+
 // The station at the other end of a link. One object per link.
 class RemoteStation {
   public:
     virtual ~RemoteStation() = default;
+    // Asked on every tick once the connect's ticks have passed, until it stops waiting: a
+    // station that must reach somewhere first answers when it knows.
+    virtual ConnectAnswer AnswerConnect(std::int64_t /*nowMs*/) { return ConnectAnswer::Accepted; }
     virtual void OnConnected(StationLink& link) = 0;
     virtual void OnData(StationLink& link, std::string_view bytes) = 0;
     virtual void OnDisconnected() {}

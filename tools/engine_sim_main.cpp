@@ -27,6 +27,7 @@
 #include "tools/bbs_station.h"
 #include "tools/engine_sim.h"
 #include "tools/remote_stations.h"
+#include "tools/tcp_peer.h"
 
 namespace {
 
@@ -343,9 +344,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption loginPassword("login-password", "The login's password.", "password");
     const QCommandLineOption answer("answer-ms", "Milliseconds the BBS takes to greet a station.",
                                     "ms", "500");
-    parser.addOptions({ports,  bytes, frames,    tick,    connect,   refuse,        station,
-                       others, quiet, bbsCall,   bbsPort, mailbox,   seed,          listEvery,
-                       sysop,  node,  nodeFails, login,   loginName, loginPassword, answer});
+    const QCommandLineOption peer("peer", "A connect to CALL reaches the telnet peer at HOST:PORT.",
+                                  "CALL=HOST:PORT");
+    parser.addOptions({ports,     bytes,         frames, tick,    connect,   refuse,
+                       station,   others,        quiet,  bbsCall, bbsPort,   mailbox,
+                       seed,      listEvery,     sysop,  node,    nodeFails, login,
+                       loginName, loginPassword, answer, peer});
     parser.process(app);
 
     qim::sim::SimConfig config;
@@ -367,6 +371,17 @@ int main(int argc, char** argv) {
         if (logging) Print(line);
     };
     qim::sim::StationFactory factory = qim::sim::MakeStationFactory(std::move(kinds), otherKind);
+    std::map<std::string, qim::sim::PeerAddress> peers;
+    for (const QString& entry : parser.values(peer)) {
+        const qsizetype equals = entry.indexOf('=');
+        const std::optional<qim::sim::PeerAddress> address =
+            equals > 0 ? qim::sim::ParsePeerAddress(entry.mid(equals + 1).toStdString())
+                       : std::nullopt;
+        if (!address) return Fail("--peer takes CALL=HOST:PORT");
+        peers[entry.left(equals).toUpper().toStdString()] = *address;
+    }
+    if (!peers.empty())
+        factory = qim::sim::MakePeerFactory(std::move(peers), log, std::move(factory));
 
     // The BBS, when there is one, answers before the other stations.
     std::unique_ptr<qim::sim::BbsStation> bbs;

@@ -68,10 +68,12 @@ class BusStation {
     // Starts the simulator with a BBS at QQ9BBS (and `options`), then the forwarder as
     // the program does: settings, the engine link, the session's start.
     void Start(const QStringList& options = {}) {
-        sim =
-            std::make_unique<test::SimProcess>(QStringList{"--bbs", "QQ9BBS", "--mailbox", kMailbox,
-                                                           "--tick-ms", "10", "--list-every", "0"} +
-                                               options);
+        StartWith(QStringList{"--bbs", "QQ9BBS", "--mailbox", kMailbox, "--list-every", "0"} +
+                  options);
+    }
+    // The same with the simulator's options as they stand (its tick is always 10 ms).
+    void StartWith(const QStringList& options) {
+        sim = std::make_unique<test::SimProcess>(QStringList{"--tick-ms", "10"} + options);
         ASSERT_TRUE(sim->WaitReady());
         win = std::make_unique<FwdSession>(
             hosts, bus, mail, Settings(Program::Forwarder, dir.path() + "/QIMBBS.INI"));
