@@ -302,6 +302,9 @@ void FwdSession::HandleData(std::string_view data) {
         case FWD_STEP_WAIT_FF:
             StepWaitFf(data);
             break;
+        case FWD_STEP_WAIT_TURN:
+            StepWaitTurn(data);
+            break;
         case FWD_STEP_RECEIVE_BLOCKS:
             StepReceiveBlocks(data);
             break;
@@ -341,7 +344,10 @@ void FwdSession::StepWaitPrompt(std::string_view data) {
     if (sysop) {
         Step = FWD_STEP_SYS_SENT;
     } else {
-        Step = ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_SID_SEND;
+        // An FBB BBS answers the SID with the F flag with nothing: the caller's proposals
+        // are due at once, so the next tick sends the first. Without the flag the BBS
+        // prompts again.
+        Step = ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_NEXT_SEND;
     }
     SendText(ReadsPending != 0 ? text::kSidRead : text::kSidSend);
     if (sysop) SendText(text::kSysopLogin);

@@ -188,6 +188,7 @@ class FwdSession : public FWDWIN {
     void StepSendBody();
     void StepWaitFs(std::string_view data);
     void StepWaitFf(std::string_view data);
+    void StepWaitTurn(std::string_view data);
     void SendFailure();
     void MarkSendRecord(std::int32_t number, char status);
     void RewriteSendRecord(char status);

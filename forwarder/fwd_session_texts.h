@@ -16,6 +16,7 @@ inline constexpr char kProposalFormat[] = "FA %c %s %s %s %ld_%s %ld\rF>\r";
 
 // Awaited from the BBS.
 inline constexpr std::string_view kNoSuchMessage = "does not exist";
+inline constexpr std::string_view kProposalAnswer = "FS ";
 inline constexpr std::string_view kProposalAccepted = "FS +";
 inline constexpr std::string_view kForwardFinished = "FF";
 inline constexpr std::string_view kBbsFailure = "*** ";

@@ -12,6 +12,9 @@ inline constexpr int FWD_STEP_WAIT_PROMPT = 16;
 inline constexpr int FWD_STEP_PROMPT_READS_DONE = 18;
 inline constexpr int FWD_STEP_READS_DONE = 19;
 inline constexpr int FWD_STEP_NEXT_SEND = 20;
+// After a refused proposal the FBB BBS has its turn; with nothing for the station it
+// answers "FF", and only then may the next proposal go.
+inline constexpr int FWD_STEP_WAIT_TURN = 21;
 inline constexpr int FWD_STEP_SEND_BODY = 22;
 inline constexpr int FWD_STEP_WAIT_FS = 23;
 inline constexpr int FWD_STEP_WAIT_FF = 25;

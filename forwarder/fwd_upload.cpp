@@ -124,6 +124,15 @@ void FwdSession::StepWaitFs(std::string_view data) {
     }
     SetStatus(text::kStatusMsgProblem);
     SendFailure();
+    // The BBS answered and takes its turn: its "FF" must come before the next proposal,
+    // or that "FF" would be taken for the next proposal's answer.
+    if (PeerTextContains(data, text::kProposalAnswer) &&
+        !PeerTextContains(data, text::kForwardFinished))
+        Step = FWD_STEP_WAIT_TURN;
+}
+
+void FwdSession::StepWaitTurn(std::string_view data) {
+    if (PeerTextContains(data, text::kForwardFinished)) Step = FWD_STEP_NEXT_SEND;
 }
 
 void FwdSession::StepWaitFf(std::string_view data) {

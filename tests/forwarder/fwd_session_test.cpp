@@ -66,9 +66,11 @@ struct SidCase {
     int step;
 };
 
+// The SID with the F flag is followed by the proposals at once: the BBS says nothing
+// before them.
 TEST(SidTest, ReadsOrSendsByWhatIsPending) {
     const SidCase cases[] = {{"WithARecordToGet", true, "[QIM-95.14-$]\r", FWD_STEP_SID_READ},
-                             {"WithoutOne", false, "[QIM-95.14-FB$]\r", FWD_STEP_SID_SEND}};
+                             {"WithoutOne", false, "[QIM-95.14-FB$]\r", FWD_STEP_NEXT_SEND}};
     for (const SidCase& c : cases) {
         SCOPED_TRACE(c.name);
         SessionFixture f;
@@ -81,10 +83,11 @@ TEST(SidTest, ReadsOrSendsByWhatIsPending) {
         f.Data("QQ9BBS BBS>\r");
         EXPECT_EQ(f.Sent(), Strings{c.sid});
         EXPECT_EQ(f.win->Step, c.step);
+        if (!c.recordToGet) continue;
         f.Data("no prompt");
         EXPECT_EQ(f.win->Step, c.step);
         f.Data(">\r");
-        EXPECT_EQ(f.win->Step, c.recordToGet ? FWD_STEP_NEXT_READ : FWD_STEP_NEXT_SEND);
+        EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
     }
 }
 

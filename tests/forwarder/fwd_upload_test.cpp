@@ -148,12 +148,16 @@ struct FailureCase {
     std::vector<std::string> before;  // chunks before the body is sent
     std::vector<std::string> after;   // chunks after
     std::string status;
+    std::vector<std::string> turn = {};  // the BBS's turn after a refusal
 };
 
+// After a refusal the BBS has its turn and says "FF" before the next proposal may go.
 TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
     const FailureCase cases[] = {
-        {"Refused", {"FS -\r"}, {}, "BBS:Msg Problem!"},
-        {"Deferred", {"FS =\r"}, {}, "BBS:Msg Problem!"},
+        {"Refused", {"FS -\r"}, {}, "BBS:Msg Problem!", {"FF\r"}},
+        {"Deferred", {"FS =\r"}, {}, "BBS:Msg Problem!", {"no turn yet\r", "FF\r"}},
+        {"RefusedAndTurnInOneChunk", {"FS -\rFF\r"}, {}, "BBS:Msg Problem!"},
+        {"OtherAnswer", {"What?\r"}, {}, "BBS:Msg Problem!"},
         {"FailureWhileSending", {"FS +\r", "*** Error: no space\r"}, {}, "BBS:Send Message"},
         {"FailureBeforeTheConfirmation", {"FS +\r"}, {"*** Checksum error\r"}, "BBS:Send Message"},
     };
@@ -170,6 +174,13 @@ TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
             for (const std::string& chunk : c.after) f.Data(chunk);
         }
         EXPECT_EQ(f.host.statusTexts.back(), c.status);
+        for (const std::string& chunk : c.turn) {
+            EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_TURN);
+            f.Sent();
+            f.Tick();
+            EXPECT_TRUE(f.Sent().empty());
+            f.Data(chunk);
+        }
         EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_SEND);
         EXPECT_TRUE(platform::FileExists("SEND\\12.ERR"));
         EXPECT_FALSE(platform::FileExists("SEND\\12.out"));
@@ -229,6 +240,7 @@ TEST(UploadTest, AFileThatCannotBeRenamedIsNotProposedAgainInTheSession) {
     f.Start();
     f.Tick();
     f.Data("FS -\r");
+    f.Data("FF\r");
     EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
     f.Sent();
     f.Tick();

@@ -105,9 +105,10 @@ TEST_F(SimBbsTest, LinesArriveInAnyPieces) {
     bbs->Receive("[QIM-95.");
     EXPECT_EQ(Take(), Chunks{});
     bbs->Receive("14-FB$]\r\nF< ");
-    EXPECT_EQ(Take(), Chunks{PROMPT});
+    EXPECT_EQ(Take(),
+              Chunks{});  // after an F SID the prompt waits for a line other than a proposal
     bbs->Receive("7\r");
-    EXPECT_EQ(Take(), Chunks{"Message 7 does not exist\r"});
+    EXPECT_EQ(Take(), (Chunks{PROMPT, "Message 7 does not exist\r"}));
 }
 
 // The forwarder sends a CR on the tick after the connect, before or after the greeting
@@ -350,7 +351,7 @@ class SimBbsUploadTest : public SimBbsTest {
   protected:
     void SetUp() override {
         ConnectAndGreet();
-        ASSERT_EQ(Say("[QIM-95.14-FB$]\r"), Chunks{PROMPT});
+        ASSERT_EQ(Say("[QIM-95.14-FB$]\r"), Chunks{});  // the proposals come unprompted
     }
 };
 
@@ -390,10 +391,11 @@ TEST_F(SimBbsUploadTest, ProposalsAnswered) {
     PostMessage('B', "ALL", "QQ9AAA", "Known", "x");  // its BID is 1_QQ9BBS
     const std::string stream = StreamOf("New", "Fresh text\r\n");
     const std::vector<Step> steps = {
-        {Proposal("1_qq9bbs", 40) + "F>\r", {"FS -\r"}},  // BIDs compare without case
+        // BIDs compare without case; with nothing to receive the turn is the BBS's: "FF".
+        {Proposal("1_qq9bbs", 40) + "F>\r", {"FS -\r", "FF\r"}},
         {Proposal("7_QQ9ZZZ", 40) + Proposal("7_QQ9ZZZ", 40) + "F>\r", {"FS +-\r"}},
         {stream, {"FF\r"}},
-        {Proposal("1_QQ9BBS", 40) + Proposal("7_QQ9ZZZ", 40) + "F>\r", {"FS --\r"}},
+        {Proposal("1_QQ9BBS", 40) + Proposal("7_QQ9ZZZ", 40) + "F>\r", {"FS --\r", "FF\r"}},
         {"F< 2\r", {}},  // the stored message, checked below
     };
     for (const Step& step : steps) {

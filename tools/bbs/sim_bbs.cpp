@@ -103,6 +103,7 @@ bool SimBbs::Connect(std::string_view stationCall) {
     if (stage_ != Stage::Closed || outbox_.LinkQueued() || !IsValidCall(stationCall)) return false;
     station_ = UpperCopy(stationCall);
     stationSid_.clear();
+    promptOwed_ = false;
     lineBuffer_.clear();
     loginName_.clear();
     challenge_.clear();
@@ -274,9 +275,21 @@ void SimBbs::CommandLine(std::string_view line) {
         RepeatQuestion();
         return;
     }
+    // With the F flag the station's proposals follow its SID at once, unprompted; a
+    // station that goes on as a user gets its prompt before the answer to its line.
+    if (promptOwed_) {
+        promptOwed_ = false;
+        if (!IsWord(words[0], CMD_PROPOSE) && !IsWord(words[0], CMD_PROPOSE_BIN) &&
+            !IsWord(words[0], CMD_PROPOSALS_END))
+            SendPrompt();
+    }
     if (line.front() == '[' && line.back() == ']') {
         stationSid_ = line;
-        SendPrompt();
+        const std::size_t flags = line.rfind('-');
+        if (flags != std::string_view::npos && line.find('F', flags) != std::string_view::npos)
+            promptOwed_ = true;
+        else
+            SendPrompt();
         return;
     }
     if (StartsIgnoringCase(line, CMD_DOWNLOAD)) {

@@ -176,6 +176,7 @@ class SimBbs {
     Stage stage_ = Stage::Closed;
     std::string station_;
     std::string stationSid_;
+    bool promptOwed_ = false;  // an F SID came: a prompt unless proposals follow
     std::string lineBuffer_;
     std::string loginName_;
     std::vector<int> challenge_;

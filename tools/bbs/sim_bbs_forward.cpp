@@ -127,7 +127,9 @@ void SimBbs::AnswerProposals(std::string_view line) {
     streamFailed_ = false;
     while (streamIndex_ < proposals_.size() && !proposals_[streamIndex_].accepted) ++streamIndex_;
     if (streamIndex_ == proposals_.size()) {
+        // Nothing to receive: the turn is the BBS's, and it has nothing for the station.
         stage_ = Stage::Command;
+        Send(FF_TEXT);
         return;
     }
     stage_ = Stage::Receiving;
