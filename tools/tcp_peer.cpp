@@ -134,7 +134,9 @@ void TcpPeerStation::OnTick(StationLink& link, std::int64_t) {
         for (std::size_t at = 0; at < meant.size();) {
             const std::size_t cr = meant.find('\r', at);
             const std::size_t end = cr == std::string::npos ? meant.size() : cr + 1;
-            link.Send(std::string_view(meant).substr(at, end - at));
+            const std::string_view frame = std::string_view(meant).substr(at, end - at);
+            log_("PEER DATA " + call_ + " " + Escape(frame));
+            link.Send(frame);
             at = end;
         }
     }

@@ -114,4 +114,52 @@ TEST_F(FbbSessionTest, PostedMessagesAreDownloadedByteForByte) {
     ASSERT_TRUE(station->RunToIdle());
 }
 
+// Lines of every byte value but CR and LF, each ended by CR LF: the BBS keeps a message's
+// text as lines ended by CR LF, so this is what it can hold unchanged.
+std::string EveryByteLines(std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) {
+        const auto c = static_cast<char>((i * 7 + i / 256) & 0xFF);
+        if (c != '\r' && c != '\n') text += c;
+        if (i % 61 == 60) text += "\r\n";
+    }
+    return text + "\r\n";
+}
+
+// The prepared messages go up in one session, each read back from the BBS as it was
+// prepared; one whose BID the BBS already holds is refused and the next one still sent.
+TEST_F(FbbSessionTest, QueuedMessagesAreUploadedAndADuplicateRefused) {
+    const int held = bbs->Post("B", "ALL", "Held here", "Posted on the BBS\n");
+    ASSERT_EQ(held, 101);
+    const std::vector<std::string> texts = {
+        "A short note\r\nto all\r\n",
+        "Umlaute \x84\x94\x81 \x8E\x99\x9A\r\nIAC \xFF\xFF\xFF and \xFF\xFA\x01 end\r\n",
+        EveryByteLines(6000),
+    };
+    // Message 101 from QQ9BBS: the BID "101_QQ9BBS" of the message posted above.
+    test::SessionFixture::QueueOut(101, test::MessageStream("Again", "Posted again\r\n"), 'B',
+                                   "ALL", "QQ9BBS", "QQ9BBS");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        test::SessionFixture::QueueOut(static_cast<std::int32_t>(102 + i),
+                                       test::MessageStream("Outgoing", texts[i]), 'B', "ALL",
+                                       "QQ9BBS");
+    }
+    StartStation();
+    ASSERT_TRUE(station->Run([&] { return BusStation::Statuses(SEND_INDEX_PATH) == "EBBB"; }))
+        << BusStation::Statuses(SEND_INDEX_PATH) << station->Trace();
+    EXPECT_TRUE(station->StatusShown("BBS:Msg Problem!"));
+    EXPECT_TRUE(platform::FileExists("SEND\\101.ERR"));
+    EXPECT_TRUE(station->Logged("PEER DATA QQ9BBS FS -"));
+    // The BBS numbers the messages it takes in the order they came.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(platform::FileExists("SEND\\" + std::to_string(102 + i) + ".FWD"));
+        const std::string stored = bbs->Stored(static_cast<int>(102 + i));
+        EXPECT_EQ(stored.size(), texts[i].size());
+        EXPECT_TRUE(stored == texts[i]);
+    }
+    EXPECT_EQ(bbs->StoredFiles().size(), 1 + texts.size());
+    ASSERT_TRUE(station->RunToIdle());
+}
+
 }  // namespace
