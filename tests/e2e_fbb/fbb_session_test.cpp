@@ -162,4 +162,29 @@ TEST_F(FbbSessionTest, QueuedMessagesAreUploadedAndADuplicateRefused) {
     ASSERT_TRUE(station->RunToIdle());
 }
 
+// The link fails while a message comes in: the record stays "C" with its .TMP, and the
+// next session turns it into "E" and still fetches the other message.
+TEST_F(FbbSessionTest, ALinkCutInTheMiddleOfADownload) {
+    const int cut = bbs->Post("B", "ALL", "Cut one", LongText(12000));
+    const int whole = bbs->Post("B", "ALL", "Whole one", "Comes in the next session\n");
+    ASSERT_TRUE(cut != 0 && whole != 0);
+    ToGet(cut);
+    ToGet(whole);
+    // A slow port, so that the stream is still on its way when the link fails.
+    StartStation({"--bytes-per-second", "400"});
+    ASSERT_TRUE(station->Run([&] { return station->win->Step == FWD_STEP_RECEIVE_BLOCKS; }))
+        << station->Trace();
+    station->Do({"drop QQ9BBS", "speed 0 0"});
+    ASSERT_TRUE(station->Run([&] { return station->win->State == FWD_STATE_IDLE; }));
+    EXPECT_TRUE(station->StatusShown("BBS:Failed I'll Try Later"));
+    EXPECT_EQ(BusStation::Statuses(RCV_INDEX_PATH), "CG");
+    EXPECT_TRUE(station->Logged("PEER CLOSED QQ9BBS"));
+    ASSERT_TRUE(station->Run([&] { return BusStation::Statuses(RCV_INDEX_PATH) == "EN"; }))
+        << BusStation::Statuses(RCV_INDEX_PATH) << station->Trace();
+    EXPECT_TRUE(platform::FileExists(ReceivedTmpPath(cut)));
+    EXPECT_FALSE(platform::FileExists(ReceivedMsgPath(cut)));
+    EXPECT_TRUE(platform::FileExists(ReceivedMsgPath(whole)));
+    ASSERT_TRUE(station->RunToIdle());
+}
+
 }  // namespace
