@@ -45,6 +45,7 @@ TcpPeerStation::TcpPeerStation(std::string call, const PeerAddress& address, Log
                    found->ai_protocol);
     if (fd_ >= 0 && ::connect(fd_, found->ai_addr, found->ai_addrlen) != 0 &&
         errno != EINPROGRESS) {
+        refused_ = errno == ECONNREFUSED;
         ::close(fd_);
         fd_ = -1;
     }
@@ -56,7 +57,7 @@ TcpPeerStation::~TcpPeerStation() {
 }
 
 ConnectAnswer TcpPeerStation::AnswerConnect(std::int64_t nowMs) {
-    if (fd_ < 0) return ConnectAnswer::NoAnswer;
+    if (fd_ < 0) return refused_ ? ConnectAnswer::Busy : ConnectAnswer::NoAnswer;
     if (!startMs_) startMs_ = nowMs;
     pollfd p{fd_, POLLOUT, 0};
     if (::poll(&p, 1, 0) == 0) {

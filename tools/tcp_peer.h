@@ -53,6 +53,7 @@ class TcpPeerStation final : public RemoteStation {
     std::optional<std::int64_t> startMs_;
     int fd_ = -1;
     bool ended_ = false;
+    bool refused_ = false;
     TelnetReader reader_;
     std::string toPeer_;
 };
