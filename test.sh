@@ -25,13 +25,17 @@ fi
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# CTEST_ARGS: more arguments for ctest.
 run_suite() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
-    dbus-run-session -- ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 300
+    dbus-run-session -- ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 300 \
+        ${CTEST_ARGS:-}
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The tests against the real FBB BBS (label fbb) run in the normal build only: they take
+# the BBS's own time, and the sanitizers see the same station code in the other tests.
+CTEST_ARGS="-LE fbb" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DQIM_SANITIZE=ON -DQIM_BENCH=OFF
