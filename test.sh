@@ -9,15 +9,22 @@ cd "$(dirname "$0")"
 # prove the fixed-pitch stand-in where a "monospace" request can resolve to neither.
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev dbus dbus-bin gzip coreutils poppler-utils
-          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback fbb)
-missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback)
+# The FBB BBS, the peer of the tests labelled fbb; without it those tests are skipped.
+OPTIONAL_PACKAGES=(fbb)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing=() missing_optional=()
+for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
+for p in "${OPTIONAL_PACKAGES[@]}"; do installed "$p" || missing_optional+=("$p"); done
+if ((${#missing[@]} + ${#missing_optional[@]})); then
     SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+    ((${#missing[@]} == 0)) || $SUDO apt-get install -y -qq "${missing[@]}"
+    for p in "${missing_optional[@]}"; do
+        $SUDO apt-get install -y -qq "$p" ||
+            echo "test.sh: package $p could not be installed; its tests will be skipped" >&2
+    done
 fi
 
 [ "${1:-}" = "--install-only" ] && exit 0

@@ -122,7 +122,16 @@ start() {
     yes Y | head -c 4000 | (cd "$dir" && timeout 30 "$XFBBD" -i >"$dir/init.log" 2>&1)
     [ -f "$dir/data/dirmes.sys" ] || fail "the first initialisation failed (see $dir/init.log)"
     (cd "$dir" && exec setsid "$XFBBD" -p "$console_port" </dev/null >"$dir/xfbbd.log" 2>&1) &
-    echo $! >"$dir/pid"
+    local pid=$!
+    echo "$pid" >"$dir/pid"
+    # The BBS ends with the process that started this script, also when that one dies
+    # before it could call stop.
+    local owner=$PPID
+    (
+        exec </dev/null >/dev/null 2>&1
+        while kill -0 "$owner" && kill -0 "$pid"; do sleep 1; done
+        kill "$pid"
+    ) &
     local ready=""
     for _ in $(seq 100); do
         if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null &&

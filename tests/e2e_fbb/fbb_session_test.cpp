@@ -36,9 +36,10 @@ class FbbSessionTest : public ::testing::Test {
         bbs = std::make_unique<FbbPeer>(station->dir.path() + "/FBB");
         ASSERT_NE(bbs->port, 0) << "the FBB BBS did not start";
     }
+    // The BBS first: its folder, with the file of its process id, is inside the station's.
     void TearDown() override {
-        station.reset();
         bbs.reset();
+        station.reset();
     }
 
     void StartStation(const QStringList& more = {}) {

@@ -161,7 +161,7 @@ TEST(InputOrderTest, WhatComesDuringAPokeIsTakenAfterTheInputThatPoked) {
          },
          [](test::SessionFixture& f) { f.Data("[QQBB"); }, 0, FromBbs("S-1.00-BFHM$]\r"),
          [](test::SessionFixture& f) { f.Data("QQ9BBS BBS>\r"); },
-         Strings{"X\r", "[QIM-95.14-FB$]\r"}, FWD_STEP_SID_SEND, FWD_STATE_SESSION},
+         Strings{"X\r", "[QIM-95.14-FB$]\r"}, FWD_STEP_NEXT_SEND, FWD_STATE_SESSION},
         {"a link drop during the connect script's SEND", script,
          withScript("SEND X\r\nWAITPROMPT\r\nSEND Y\r\n"),
          [](test::SessionFixture& f) { f.Tick(); }, 0, LinkDrop(),
@@ -184,7 +184,7 @@ TEST(InputOrderTest, WhatComesDuringAPokeIsTakenAfterTheInputThatPoked) {
          },
          Strings{"BYE\r"}, FWD_STEP_BUSY, FWD_STATE_IDLE},
         {"a prompt during the connect CR", "", LinkUp, [](test::SessionFixture& f) { f.Tick(); }, 0,
-         FromBbs("QQ9BBS BBS>\r"), nullptr, Strings{"\r", "[QIM-95.14-FB$]\r"}, FWD_STEP_SID_SEND,
+         FromBbs("QQ9BBS BBS>\r"), nullptr, Strings{"\r", "[QIM-95.14-FB$]\r"}, FWD_STEP_NEXT_SEND,
          FWD_STATE_SESSION},
         {"a prompt during the challenge answer", script,
          [&](test::SessionFixture& f) {
@@ -225,7 +225,7 @@ TEST(InputOrderTest, WhatComesDuringAPokeIsTakenAfterTheInputThatPoked) {
              f.win->NextBeacon = f.clock.now - 1;
          },
          [](test::SessionFixture& f) { f.Tick(); }, 0, FromBbs("QQ9BBS BBS>\r"), nullptr,
-         Strings{"[QIM-95.14-FB$]\r"}, FWD_STEP_SID_SEND, FWD_STATE_SESSION},
+         Strings{"[QIM-95.14-FB$]\r"}, FWD_STEP_NEXT_SEND, FWD_STATE_SESSION},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);
