@@ -70,6 +70,7 @@ ConnectAnswer TcpPeerStation::AnswerConnect(std::int64_t nowMs) {
     if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
     if (error == 0) {
         log_("PEER CONNECTED " + call_ + " " + address_);
+        upMs_ = nowMs;
         return ConnectAnswer::Accepted;
     }
     log_("PEER REFUSED " + call_ + " " + address_ + " " + std::strerror(error));
@@ -115,9 +116,10 @@ void TcpPeerStation::Close(std::string_view why) {
     log_(std::string(why) + call_);
 }
 
-void TcpPeerStation::OnTick(StationLink& link, std::int64_t) {
+void TcpPeerStation::OnTick(StationLink& link, std::int64_t nowMs) {
     if (ended_ || fd_ < 0) return;
     Flush();
+    if (nowMs - upMs_ < kFirstAnswerMs) return;
     char buffer[4096];
     std::string replies;
     for (;;) {

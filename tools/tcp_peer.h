@@ -29,6 +29,11 @@ class TcpPeerStation final : public RemoteStation {
   public:
     using Log = std::function<void(std::string_view line)>;
 
+    // The peer's first bytes reach the station no sooner than this after the link is up,
+    // as a first frame takes its time on the air: a peer on the loopback greets within a
+    // millisecond, before the station has taken the link's report.
+    static constexpr std::int64_t kFirstAnswerMs = 300;
+
     // Starts the connection; `timeoutMs` is how long the peer may take to answer.
     TcpPeerStation(std::string call, const PeerAddress& address, Log log,
                    std::int64_t timeoutMs = 10000);
@@ -51,6 +56,7 @@ class TcpPeerStation final : public RemoteStation {
     Log log_;
     std::int64_t timeoutMs_;
     std::optional<std::int64_t> startMs_;
+    std::int64_t upMs_ = 0;  // when the link came up
     int fd_ = -1;
     bool ended_ = false;
     bool refused_ = false;

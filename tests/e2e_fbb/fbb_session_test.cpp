@@ -19,11 +19,9 @@ using namespace qim;
 using e2e::BusStation;
 using e2e::FbbPeer;
 
-// The login over telnet: the BBS greets with its callsign prompt, which a CR brings
-// again in a line of its own.
-const std::string kLoginScript = std::string("SEND\r\nWAITFOR Callsign :\r\nSEND ") +
-                                 FbbPeer::kCall + "\r\nWAITFOR Password :\r\nSEND " +
-                                 FbbPeer::kPassword + "\r\n";
+// The login over telnet, with the BBS's two prompts.
+const std::string kLoginScript = std::string("WAITFOR Callsign :\r\nSEND ") + FbbPeer::kCall +
+                                 "\r\nWAITFOR Password :\r\nSEND " + FbbPeer::kPassword + "\r\n";
 
 class FbbSessionTest : public ::testing::Test {
   protected:

@@ -124,13 +124,15 @@ TEST(TcpPeerStationTest, CarriesTheLinkThroughTheTelnetSide) {
     FakeLink link;
     const std::string greeting = "\xFF\xFC\x01\r\nQQ9BBS BBS\r\n\r\nCallsign : ";
     ASSERT_EQ(::send(peer, greeting.data(), greeting.size(), 0), ssize_t(greeting.size()));
-    station.OnTick(link, 0);
+    station.OnTick(link, TcpPeerStation::kFirstAnswerMs - 1);
+    EXPECT_TRUE(link.frames.empty()) << "the first answer is on the air for a while";
+    station.OnTick(link, TcpPeerStation::kFirstAnswerMs);
     // A frame ends behind each CR and with the read.
     EXPECT_EQ(link.frames, (std::vector<std::string>{"\r", "QQ9BBS BBS\r", "\r", "Callsign : "}));
 
     const std::string option = "\xFF\xFD\x18";
     ::send(peer, option.data(), option.size(), 0);
-    station.OnTick(link, 0);
+    station.OnTick(link, TcpPeerStation::kFirstAnswerMs);
     station.OnData(link, std::string("F< 1\r\xFF", 6));
     std::string got;
     while (got.size() < 9) {
@@ -143,7 +145,7 @@ TEST(TcpPeerStationTest, CarriesTheLinkThroughTheTelnetSide) {
                                10));
 
     ::close(peer);
-    station.OnTick(link, 0);
+    station.OnTick(link, TcpPeerStation::kFirstAnswerMs);
     EXPECT_TRUE(link.ended);
 }
 
