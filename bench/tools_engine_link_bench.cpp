@@ -25,6 +25,7 @@ class Counting : public qim::MonitorPane {
   public:
     long records = 0;
     void AddText(std::string_view) override { ++records; }
+    bool DrawsAnsiSet() const override { return false; }
 };
 
 class Quiet : public qim::MessageBoxes, public qim::StatusBar, public qim::PaneChooser {

@@ -50,6 +50,9 @@ class MonitorPane {
   public:
     virtual ~MonitorPane() = default;
     virtual void AddText(std::string_view text) = 0;
+    // True when the pane's font draws the Windows character set: only then is received
+    // text converted for it.
+    virtual bool DrawsAnsiSet() const = 0;
 };
 
 inline constexpr int FINDPORT_NONE = 1000;

@@ -59,7 +59,9 @@ MonitorPane* FWDWIN::PaneOf(std::uint8_t port) const {
 }
 
 void FWDWIN::ShowInPane(MonitorPane* pane, std::string_view text, bool convert) {
-    pane->AddText(convert ? platform::OemToAnsi(text) : std::string(text));
+    // A pane with a DOS font shows the bytes as they came, whatever OEMANSI says.
+    const bool ansi = convert && pane->DrawsAnsiSet();
+    pane->AddText(ansi ? platform::OemToAnsi(text) : std::string(text));
 }
 
 void FWDWIN::ReceiveEngineData(const platform::DdeData* data) {

@@ -1,6 +1,10 @@
 #include "platform/codepage.h"
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -32,6 +36,20 @@ constexpr char16_t k737[128] = {
     0x03C9, 0x03AC, 0x03AD, 0x03AE, 0x03CA, 0x03AF, 0x03CC, 0x03CD, 0x03CB, 0x03CE, 0x0386, 0x0388,
     0x0389, 0x038A, 0x038C, 0x038E, 0x038F, 0x00B1, 0x2265, 0x2264, 0x03AA, 0x03AB, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+// Code points of bytes 0x80..0xFF.
+constexpr char16_t k850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
+    0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
+    0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 // Code points of bytes 0x80..0xFF.
 constexpr char16_t k1252[128] = {
@@ -69,10 +87,75 @@ constexpr unsigned char kAnsiToOem[128] = {
     0x64, 0xA4, 0x95, 0xA2, 0x93, 0x6F, 0x94, 0xF6, 0x6F, 0x97, 0xA3, 0x96, 0x81, 0x79, 0x70, 0x98,
 };
 
+// The byte of `c` in a 128-entry table, 0 when the table lacks it.
+unsigned char ByteOf(const char16_t* high, char32_t c) {
+    for (int k = 0; k < 128; ++k) {
+        if (high[k] == c) return static_cast<unsigned char>(0x80 + k);
+    }
+    return 0;
+}
+
+// A Latin look-alike of a Greek letter, accented or not; 0 for anything else.
+char LatinOfGreek(char32_t c) {
+    static constexpr std::string_view kCapitals = "ABGDEZHTIKLMNXOPR?STYFXPO";  // U+0391..
+    static constexpr std::string_view kSmall = "abgdezhtiklmnxoprsstyfxpo";     // U+03B1..
+    static constexpr std::pair<char16_t, char> kAccented[] = {
+        {0x0386, 'A'}, {0x0388, 'E'}, {0x0389, 'H'}, {0x038A, 'I'}, {0x038C, 'O'}, {0x038E, 'Y'},
+        {0x038F, 'O'}, {0x03AA, 'I'}, {0x03AB, 'Y'}, {0x03AC, 'a'}, {0x03AD, 'e'}, {0x03AE, 'h'},
+        {0x03AF, 'i'}, {0x03CA, 'i'}, {0x03CB, 'y'}, {0x03CC, 'o'}, {0x03CD, 'y'}, {0x03CE, 'o'},
+    };
+    for (const auto& [accented, latin] : kAccented) {
+        if (accented == c) return latin;
+    }
+    if (c >= 0x0391 && c < 0x0391 + kCapitals.size()) return kCapitals[c - 0x0391];
+    if (c >= 0x03B1 && c < 0x03B1 + kSmall.size()) return kSmall[c - 0x03B1];
+    return 0;
+}
+
+// Code page 737 to Windows-1252: what 737 shares with 437 converts as 437 does, Greek
+// letters become Latin look-alikes.
+const std::array<unsigned char, 128>& Oem737ToAnsi() {
+    static const std::array<unsigned char, 128> table = [] {
+        std::array<unsigned char, 128> t{};
+        for (int k = 0; k < 128; ++k) {
+            const char32_t c = k737[k];
+            unsigned char to = c == k437[k] ? kOemToAnsi[k] : ByteOf(k1252, c);
+            if (to == 0) to = static_cast<unsigned char>(LatinOfGreek(c));
+            t[static_cast<std::size_t>(k)] = to != 0 ? to : '?';
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Windows-1252 to code page 737: the same character where 737 has it, else the look-alike
+// the 437 conversion takes when 737 has that one, else the unaccented letter.
+const std::array<unsigned char, 128>& AnsiToOem737() {
+    static constexpr std::string_view kLatin1Letters =  // U+00C0..U+00FF without accents
+        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
+    static const std::array<unsigned char, 128> table = [] {
+        std::array<unsigned char, 128> t{};
+        for (int k = 0; k < 128; ++k) {
+            const char32_t c = k1252[k];
+            unsigned char to = ByteOf(k737, c);
+            const unsigned char like = kAnsiToOem[k];
+            if (to == 0 && (like < 0x80 || k437[like - 0x80] == k737[like - 0x80])) to = like;
+            if (to == 0 && c >= 0xC0 && c <= 0xFF) {
+                to = static_cast<unsigned char>(kLatin1Letters[c - 0xC0]);
+            }
+            t[static_cast<std::size_t>(k)] = to != 0 ? to : '?';
+        }
+        return t;
+    }();
+    return table;
+}
+
 const char16_t* HighTable(CodePage page) {
     switch (page) {
         case CodePage::Dos737:
             return k737;
+        case CodePage::Dos850:
+            return k850;
         case CodePage::Windows1252:
             return k1252;
         case CodePage::Dos437:
@@ -150,20 +233,47 @@ std::string FromUtf8(std::string_view utf8, CodePage page) {
     return out;
 }
 
+CodePage OemCodePage() {
+    return OemCodePageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+CodePage OemCodePageOfLocale(const char* lcAll, const char* lcCtype, const char* lang) {
+    // The first variable that is set decides, as it does for the C library.
+    for (const char* value : {lcAll, lcCtype, lang}) {
+        if (value == nullptr || *value == '\0') continue;
+        return std::string_view(value).starts_with("el") ? CodePage::Dos737 : CodePage::Dos437;
+    }
+    return CodePage::Dos437;
+}
+
+std::optional<CodePage> CodePageNamedBy(std::string_view name) {
+    // "737" first: the Greek terminal faces are also called "437G".
+    for (CodePage page : {CodePage::Dos737, CodePage::Dos850, CodePage::Dos437}) {
+        if (name.find(std::to_string(static_cast<int>(page))) != std::string_view::npos) {
+            return page;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string OemToAnsi(std::string_view oem) {
+    const unsigned char* table =
+        OemCodePage() == CodePage::Dos737 ? Oem737ToAnsi().data() : kOemToAnsi;
     std::string out(oem);
     for (char& ch : out) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80) ch = static_cast<char>(kOemToAnsi[b - 0x80]);
+        if (b >= 0x80) ch = static_cast<char>(table[b - 0x80]);
     }
     return out;
 }
 
 std::string AnsiToOem(std::string_view ansi) {
+    const unsigned char* table =
+        OemCodePage() == CodePage::Dos737 ? AnsiToOem737().data() : kAnsiToOem;
     std::string out(ansi);
     for (char& ch : out) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80) ch = static_cast<char>(kAnsiToOem[b - 0x80]);
+        if (b >= 0x80) ch = static_cast<char>(table[b - 0x80]);
     }
     return out;
 }

@@ -91,8 +91,19 @@ int PointsToHeight(int points, int dpiY) {
 
 platform::CodePage ScreenCodePage(const LogFont& font) {
     if (font.charSet != OEM_CHARSET) return platform::CodePage::Windows1252;
-    return font.faceName.find("737") != std::string::npos ? platform::CodePage::Dos737
-                                                          : platform::CodePage::Dos437;
+    // A stand-in face draws Unicode: the bytes are the station's OEM text.
+    if (IsFontInstalled(QString::fromStdString(font.faceName))) {
+        if (const auto named = platform::CodePageNamedBy(font.faceName)) return *named;
+    }
+    return platform::OemCodePage();
+}
+
+QFont FontForDialog(const QFont& drawn, int dpiY) {
+    const QFontInfo info(drawn);
+    QFont font = drawn;
+    font.setFamily(info.family());
+    font.setPointSize(std::max(1, HeightToPoints(info.pixelSize(), dpiY)));
+    return font;
 }
 
 QString BytesToScreen(std::string_view bytes, platform::CodePage page) {

@@ -46,9 +46,13 @@ int HeightToPoints(int height, int dpiY);
 // The lfHeight of a point size: -(points x dpiY / 72), rounded.
 int PointsToHeight(int points, int dpiY);
 
-// The code page that shows bytes in this font: a DOS page for an OEM font (737 when the
-// face says so), otherwise the Windows page.
+// The code page that shows bytes in this font: for an OEM font the page its face names
+// when that face is installed, else the station's OEM page; otherwise the Windows page.
 platform::CodePage ScreenCodePage(const LogFont& font);
+
+// What the font dialog starts from for a font on the screen: the face really drawn and
+// its size in whole points, which the dialog's size list holds.
+QFont FontForDialog(const QFont& drawn, int dpiY);
 
 // DOS (or Windows) bytes as screen text.
 QString BytesToScreen(std::string_view bytes, platform::CodePage page);

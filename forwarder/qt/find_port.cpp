@@ -14,7 +14,7 @@ QStringList PortListLines(const std::array<std::string, kMaxPorts>& names, int c
     const int shown = count <= 0 ? 1 : std::min(count, kMaxPorts);
     for (int i = 0; i < shown; ++i) {
         lines << QString::fromStdString(
-            platform::ToUtf8(names[static_cast<std::size_t>(i)], platform::CodePage::Dos437));
+            platform::ToUtf8(names[static_cast<std::size_t>(i)], platform::OemCodePage()));
     }
     return lines;
 }

@@ -1,6 +1,8 @@
 // The font commands of the forwarder window: the tool-bar face and size boxes and Fonts
 // Selection. Each gives every pane the new font and sets OEMANSI from its character set;
 // only Fonts Selection keeps the font for the next start.
+#include <QFontInfo>
+
 #include "common/qt/screen_font.h"
 #include "forwarder/qt/fwd_fonts.h"
 #include "forwarder/qt/fwd_mdi_client.h"
@@ -16,25 +18,32 @@ void FwdMdiClient::FillFontCombos() {
     }
     FillFontNameList(faceCombo_);
     for (const char* size : FontSizes()) sizeCombo_->AddString(QString::fromLatin1(size));
-    SelectFontInCombos(paneLogFont_);
+    SelectFontInCombos();
 }
 
-void FwdMdiClient::SelectFontInCombos(const LogFont& font) {
-    if (faceCombo_) faceCombo_->SelectByPrefix(QString::fromStdString(font.faceName));
-    if (sizeCombo_) {
-        sizeCombo_->SelectByPrefix(QString::number(HeightToPoints(font.height, PaneDpiY())));
-    }
+QString FwdMdiClient::DrawnFace() const {
+    return QFontInfo(paneFont_).family();
+}
+
+int FwdMdiClient::DrawnPoints() const {
+    return HeightToPoints(QFontInfo(paneFont_).pixelSize(), PaneDpiY());
+}
+
+void FwdMdiClient::SelectFontInCombos() {
+    // The boxes show what the panes draw: the face standing in for one not installed, and
+    // the size a stand-in is drawn at when the stored one is below its least.
+    if (faceCombo_) faceCombo_->SelectByPrefix(DrawnFace());
+    if (sizeCombo_) sizeCombo_->SelectByPrefix(QString::number(DrawnPoints()));
 }
 
 void FwdMdiClient::CmFontCombo() {
     if (!faceCombo_ || !sizeCombo_ || FontTable().empty()) return;
-    // A box without a selection keeps the face or size the panes have.
+    // A box without a selection keeps the face or size the panes draw.
     const QString face = faceCombo_->SelectedText().left(40);
-    const std::string faceName = face.isEmpty() ? paneLogFont_.faceName : face.toStdString();
+    const std::string faceName = (face.isEmpty() ? DrawnFace() : face).toStdString();
     const QString sizeText = sizeCombo_->SelectedText().left(9);
     const int dpi = PaneDpiY();
-    const int size =
-        sizeText.isEmpty() ? HeightToPoints(paneLogFont_.height, dpi) : sizeText.toInt();
+    const int size = sizeText.isEmpty() ? DrawnPoints() : sizeText.toInt();
 
     LogFont font;
     if (!GetLogFont(font, FontTable()[static_cast<std::size_t>(FindFontEntry(faceName))])) return;
@@ -51,7 +60,7 @@ void FwdMdiClient::CmFontCombo() {
 }
 
 void FwdMdiClient::CmFonts() {
-    QFont initial = paneFont_;
+    QFont initial = FontForDialog(paneFont_, PaneDpiY());
     initial.setWeight(QFont::Normal);
     const std::optional<QFont> chosen = platform::ChooseFont(this, initial);
     if (!chosen) return;
@@ -59,7 +68,7 @@ void FwdMdiClient::CmFonts() {
     paneLogFont_ = font;
     SetPaneFont(font);
     WriteFontSettings(settings_.iniPath(), font, fontSection_);
-    SelectFontInCombos(font);
+    SelectFontInCombos();
     SetOemToAnsi(font);
 }
 

@@ -126,7 +126,7 @@ void FwdMdiClient::MakePanes() {
     if (multiMonitor_ == 1) {
         for (int i = 0; i < s.PortCount && i < kMaxPorts; ++i) {
             const QString name = FromUtf8(platform::ToUtf8(s.PortNames[static_cast<std::size_t>(i)],
-                                                           platform::CodePage::Dos437));
+                                                           platform::OemCodePage()));
             s.Panes[static_cast<std::size_t>(i)] = MakePane(i, name);
         }
     } else {
@@ -302,7 +302,7 @@ void FwdMdiClient::CmPrint() {
     }
     if (pane == nullptr) return;
     if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pane->Print(printer_.get(), FromUtf8(platform::ToUtf8(title, platform::CodePage::Dos437)));
+    pane->Print(printer_.get(), FromUtf8(platform::ToUtf8(title, platform::OemCodePage())));
 }
 
 void FwdMdiClient::CmHelp() {
@@ -323,7 +323,7 @@ void FwdMdiClient::ShowAbout(int seconds) {
 
 void FwdMdiClient::SetStatusText(std::string_view text) {
     if (statusText_)
-        statusText_->SetText(FromUtf8(platform::ToUtf8(text, platform::CodePage::Dos437)));
+        statusText_->SetText(FromUtf8(platform::ToUtf8(text, platform::OemCodePage())));
 }
 
 void FwdMdiClient::SetConnectionIndicator(int image) {

@@ -128,7 +128,10 @@ class FwdMdiClient : public QMdiArea, public StatusBar, public MailIndicator, pu
     void MakePanes();
     TTerm* MakePane(int id, const QString& caption);
     void SetPaneFont(const LogFont& font);
-    void SelectFontInCombos(const LogFont& font);
+    // The face and the size in points of the font the panes draw.
+    QString DrawnFace() const;
+    int DrawnPoints() const;
+    void SelectFontInCombos();
     void SetOemToAnsi(const LogFont& font);
 
     FwdServices services_;

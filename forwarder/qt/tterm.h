@@ -72,6 +72,7 @@ class TTerm : public QPlainTextEdit, public MonitorPane {
     // The font and the code page that decodes the pane's bytes.
     void SetPaneFont(const QFont& font, platform::CodePage page);
     platform::CodePage DecodePage() const { return page_; }
+    bool DrawsAnsiSet() const override { return page_ == platform::CodePage::Windows1252; }
 
     std::uint32_t ScrollLimit() const { return scrollLimit_; }
     bool NoClose() const { return noClose_; }
@@ -102,7 +103,7 @@ class TTerm : public QPlainTextEdit, public MonitorPane {
     int id_;
     QPointer<QWidget> tabWindow_;
     std::string ownCall_;
-    platform::CodePage page_ = platform::CodePage::Dos437;
+    platform::CodePage page_ = platform::OemCodePage();
     QMenu* menu_ = nullptr;
     platform::TextSearch* search_ = nullptr;
 };

@@ -6,7 +6,7 @@
 namespace qim {
 
 QString DosText(std::string_view bytes) {
-    return BytesToScreen(bytes, platform::CodePage::Dos437);
+    return BytesToScreen(bytes, platform::OemCodePage());
 }
 
 QString AnsiText(std::string_view bytes) {

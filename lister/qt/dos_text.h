@@ -8,7 +8,8 @@
 
 namespace qim {
 
-// Texts of the radio and of the message files (titles, message bodies).
+// Texts of the radio and of the message files (titles, message bodies), in the station's
+// OEM code page.
 QString DosText(std::string_view bytes);
 // Texts stored as a Windows edit gave them (calls, dates, folder words).
 QString AnsiText(std::string_view bytes);

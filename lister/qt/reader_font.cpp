@@ -14,10 +14,10 @@ LogFont ReadReaderFont(const Settings& settings) {
 bool ChooseReaderFont(QWidget* owner, const Settings& settings) {
     const LogFont stored = ReadReaderFont(settings);
     bool substituted = false;
-    const QFont shown = ScreenFont(stored, &substituted);
+    const int dpiY = owner != nullptr ? owner->logicalDpiY() : 96;
+    const QFont shown = FontForDialog(ScreenFont(stored, &substituted), dpiY);
     const std::optional<QFont> chosen = platform::ChooseFont(owner, shown);
     if (!chosen) return false;
-    const int dpiY = owner != nullptr ? owner->logicalDpiY() : 96;
     LogFont font = LogFontOf(*chosen, dpiY);
     // The face that stands in for a missing one was not chosen: the stored face, and with
     // it the DOS character set, stays.

@@ -160,7 +160,9 @@ class ManualClock : public Clock {
 class RecordingPane : public MonitorPane {
   public:
     std::vector<std::string> texts;
+    bool ansi = true;
     void AddText(std::string_view text) override { texts.emplace_back(text); }
+    bool DrawsAnsiSet() const override { return ansi; }
 };
 
 struct Box {

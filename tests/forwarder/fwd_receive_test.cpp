@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/forwarder/fwd_fakes.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -160,26 +161,28 @@ TEST(HeardLineTest, TimeWithoutTextShowsBlanks) {
 }
 
 TEST_F(ReceiveTest, MonitorBitsDecideConversionAndUnprotoFrames) {
+    const qim::test::ScopedEnv locale{{"LC_ALL", "C"}};
     const std::string oem = "\x84 Fm";  // a-umlaut in the DOS set
     const std::string ansi = "\xE4 Fm";
+    constexpr unsigned kAll = qim::MON_BIT_I | qim::MON_BIT_S | qim::MON_BIT_T | qim::MON_BIT_U;
     struct Case {
         unsigned bits;
         bool oemToAnsi;
+        bool ansiPane;
         std::vector<std::string> shown;  // I, S, T, U
     };
     const Case cases[] = {
-        {0, true, {oem, oem, oem}},
-        {qim::MON_BIT_I | qim::MON_BIT_S | qim::MON_BIT_T | qim::MON_BIT_U,
-         true,
-         {ansi, ansi, ansi, ansi}},
-        {qim::MON_BIT_I | qim::MON_BIT_U, true, {ansi, oem, oem, ansi}},
-        {qim::MON_BIT_I | qim::MON_BIT_S | qim::MON_BIT_T | qim::MON_BIT_U,
-         false,
-         {oem, oem, oem, oem}},
+        {0, true, true, {oem, oem, oem}},
+        {kAll, true, true, {ansi, ansi, ansi, ansi}},
+        {qim::MON_BIT_I | qim::MON_BIT_U, true, true, {ansi, oem, oem, ansi}},
+        {kAll, false, true, {oem, oem, oem, oem}},
+        // A pane with a DOS font shows the bytes whatever OEMANSI says.
+        {kAll, true, false, {oem, oem, oem, oem}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bits);
+        SCOPED_TRACE(testing::Message() << c.bits << " ansi pane " << c.ansiPane);
         f.pane.texts.clear();
+        f.pane.ansi = c.ansiPane;
         f.win.MonitorBits = c.bits;
         f.win.OemToAnsi = c.oemToAnsi;
         for (auto kind :

@@ -2,6 +2,7 @@
 // Selection.
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include "common/qt/font_block.h"
 #include "common/qt/screen_font.h"
@@ -9,6 +10,7 @@
 #include "forwarder/qt/tterm.h"
 #include "platform/profile.h"
 #include "tests/forwarder_qt/widgets_test_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace qim::test {
 namespace {
@@ -86,12 +88,19 @@ TEST(ScreenFontTest, PointsAndCharacterSets) {
     EXPECT_EQ(CharSetOfFace("TERMINAL GREEK 737 (437G)"), OEM_CHARSET);
     EXPECT_EQ(CharSetOfFace("DejaVu Sans Mono"), ANSI_CHARSET);
 
+    // A face that is not installed names no page: its stand-in draws the station's.
     LogFont oem;
     oem.charSet = OEM_CHARSET;
-    oem.faceName = "TERMINAL GREEK 737 (437G)";
-    EXPECT_EQ(ScreenCodePage(oem), platform::CodePage::Dos737);
-    oem.faceName = "Px437 IBM VGA";
-    EXPECT_EQ(ScreenCodePage(oem), platform::CodePage::Dos437);
+    const std::pair<const char*, platform::CodePage> locales[] = {
+        {"C", platform::CodePage::Dos437}, {kGreekLocale, platform::CodePage::Dos737}};
+    for (const auto& [locale, page] : locales) {
+        const ScopedEnv env{{"LC_ALL", locale}};
+        for (const char* face :
+             {"TERMINAL GREEK 737 (437G)", "Px437 IBM VGA", "Terminal 850", "DejaVu Sans Mono"}) {
+            oem.faceName = face;
+            EXPECT_EQ(ScreenCodePage(oem), page) << face << " " << locale;
+        }
+    }
     oem.charSet = ANSI_CHARSET;
     EXPECT_EQ(ScreenCodePage(oem), platform::CodePage::Windows1252);
 
@@ -169,8 +178,12 @@ TEST(FontCommandsTest, ToolBarBoxesFilledAndTheyChangeEveryPane) {
     TComboBoxAsGadget* sizes = f.Frame().FontSizeCombo();
     EXPECT_EQ(faces->count(), static_cast<int>(FontTable().size()));
     EXPECT_EQ(sizes->count(), 19);
-    EXPECT_EQ(sizes->SelectedText(), "8");  // the height maps to 8 points
-    EXPECT_EQ(faces->currentIndex(), -1);   // the default face is not installed
+    // The default face is not installed: the boxes show the stand-in the panes draw, at
+    // its least size rather than the stored 8 points.
+    const QFontInfo drawn(f.Client().PaneList().front()->font());
+    EXPECT_EQ(drawn.pixelSize(), kSubstituteMinPixels);
+    EXPECT_EQ(faces->SelectedText(), drawn.family());
+    EXPECT_EQ(sizes->SelectedText(), QString::number(HeightToPoints(kSubstituteMinPixels, dpi)));
 
     const QString face = FixedPitchStandIn();  // an installed fixed face of the ANSI set
     const int mono = faces->findText(face);
@@ -193,6 +206,37 @@ TEST(FontCommandsTest, ToolBarBoxesFilledAndTheyChangeEveryPane) {
     EXPECT_TRUE(f.Session().OemToAnsi);
     EXPECT_EQ(f.Ini().Number(Key::PacketOemAnsi), 1);
     EXPECT_EQ(platform::GetPrivateProfileString("FONTS", "NAME", "none", 40, f.IniPath()), "none");
+}
+
+// With the stored defaults (a face not installed, 8 pixels of cell height) the boxes and the
+// font dialog show what is drawn, and choosing a face keeps the readable size.
+TEST(FontCommandsTest, BoxesAndDialogStartFromTheDrawnFont) {
+    ProgramFixture f;
+    f.Start();
+    const int dpi = f.Client().PaneDpiY();
+    const QFontInfo drawn(f.Client().PaneFont());
+    const int points = HeightToPoints(kSubstituteMinPixels, dpi);
+    EXPECT_EQ(drawn.pixelSize(), kSubstituteMinPixels);
+    EXPECT_EQ(f.Frame().FontNameCombo()->SelectedText(), drawn.family());
+    EXPECT_EQ(f.Frame().FontSizeCombo()->SelectedText(), QString::number(points));
+
+    QFont asked;
+    platform::CommonDialogHooks hooks;
+    hooks.font = [&](const QFont& initial) -> std::optional<QFont> {
+        asked = initial;
+        return std::nullopt;
+    };
+    platform::SetCommonDialogHooks(hooks);
+    f.Frame().Command(CM_FONTS);
+    platform::SetCommonDialogHooks({});
+    EXPECT_EQ(asked.family(), drawn.family());
+    EXPECT_EQ(asked.pointSize(), points);
+
+    TComboBoxAsGadget* faces = f.Frame().FontNameCombo();
+    faces->setCurrentIndex(faces->findText("DejaVu Sans Mono"));
+    f.Frame().Command(CM_FONTNAME);
+    EXPECT_EQ(f.Client().PaneLogFont().height, PointsToHeight(points, dpi));
+    EXPECT_EQ(f.Frame().FontSizeCombo()->SelectedText(), QString::number(points));
 }
 
 TEST(FontCommandsTest, FontSelectionIsKeptForTheNextStart) {

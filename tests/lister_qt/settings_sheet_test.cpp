@@ -4,6 +4,7 @@
 // and What's This do.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "common/qt/screen_font.h"
 #include "lister/qt/lister_app.h"
 #include "lister/qt/pane_list_window.h"
+#include "lister/qt/reader_font.h"
 #include "lister/qt/reader_window.h"
 #include "lister/qt/settings_pages.h"
 #include "platform/profile.h"
@@ -494,8 +496,11 @@ TEST_F(SettingsSheetTest, TheFontIsWrittenOnItsOkEvenWhenTheSheetIsCancelled) {
     Open(kRWEditor);
     Control<QPushButton>(kRWEditor, 110)->click();  // cancelled
     ASSERT_EQ(opened.size(), 1u);
-    // The stored face is not installed here: the dialog opens on the face that stands in.
+    // The stored face is not installed here: the dialog opens on the face that stands in,
+    // at the size it is drawn.
+    const QFontInfo drawn(ScreenFont(ReadReaderFont(settings)));
     EXPECT_EQ(opened[0].family(), FixedPitchStandIn());
+    EXPECT_EQ(opened[0].pointSize(), HeightToPoints(drawn.pixelSize(), sheet->logicalDpiY()));
     EXPECT_FALSE(std::filesystem::exists("QIMBBS.INI"));
 
     // OK on the stand-in, only a size changed: the DOS face and its character set stay.
@@ -522,7 +527,7 @@ TEST_F(SettingsSheetTest, TheFontIsWrittenOnItsOkEvenWhenTheSheetIsCancelled) {
     Open(kRWEditor);
     Control<QPushButton>(kRWEditor, 110)->click();
     EXPECT_EQ(opened[3].family(), "DejaVu Serif");  // the next dialog starts from it
-    EXPECT_EQ(opened[3].pixelSize(), 17);
+    EXPECT_EQ(opened[3].pointSize(), HeightToPoints(17, sheet->logicalDpiY()));
     EXPECT_TRUE(opened[3].italic());
 }
 
