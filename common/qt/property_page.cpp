@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt/widgets/dialog_controls.h"
 
@@ -140,6 +141,25 @@ bool TPropertySheet::SelectPage(int index) {
     }
     ShowPage(index);
     return true;
+}
+
+void TPropertySheet::SizeForLargestPage(int minWidth) {
+    // Measured on the forms alone: a page is made only when the user first shows it. The
+    // width first, then each page's height at that width (wrapped texts grow).
+    QSize largest(minWidth, 0);
+    for (const TPropertyPageDlg* page : pages_) {
+        QWidget form;
+        if (page->Resource()) page->Resource()(&form);
+        largest.setWidth(std::max(largest.width(), form.sizeHint().width()));
+    }
+    for (const TPropertyPageDlg* page : pages_) {
+        QWidget form;
+        if (page->Resource()) page->Resource()(&form);
+        const int height = form.hasHeightForWidth() ? form.heightForWidth(largest.width())
+                                                    : form.sizeHint().height();
+        largest.setHeight(std::max(largest.height(), height));
+    }
+    for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setMinimumSize(largest);
 }
 
 void TPropertySheet::Open() {

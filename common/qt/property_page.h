@@ -93,6 +93,10 @@ class TPropertySheet : public QDialog {
     TPropertySheet(const QString& caption, QWidget* parent);
     ~TPropertySheet() override;
 
+    // Gives every page the room of the largest one (at least `minWidth` wide), so the
+    // sheet opens at that size instead of growing as pages are first shown.
+    void SizeForLargestPage(int minWidth = 0);
+
     // Runs the sheet modally from its first page; 1 when it was closed with OK.
     int Execute();
     // Shows the sheet without waiting, as Execute does (for tests and modeless use).

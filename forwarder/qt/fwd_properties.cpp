@@ -18,6 +18,7 @@ std::unique_ptr<TPropertySheet> FwdMdiClient::MakePropertySheet() {
     new BEACONDIAL(*sheet, settings_);
     new RADIODIAL(*sheet, settings_, s.PortNames, s.PortCount, s.Port, &s.State, services_.boxes);
     new SCRIPTDIAL(*sheet, settings_);
+    sheet->SizeForLargestPage();
     return sheet;
 }
 

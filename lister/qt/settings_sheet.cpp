@@ -16,28 +16,12 @@ namespace {
 // Wide enough that the help texts wrap into a few readable lines.
 constexpr int kPageWidth = 500;
 
-// The sheet opens at the size of its largest page, measured on the forms alone: a page is
-// made only when the user first shows it.
+// The sheet opens at the size of its largest page, every tab in view at once.
 void SizeForLargestPage(TPropertySheet& sheet) {
     auto* tabs = sheet.findChild<QTabWidget*>();
     if (tabs == nullptr) return;
-    // Every tab in view at once.
     tabs->setUsesScrollButtons(false);
-    QSize largest(std::max(kPageWidth, tabs->tabBar()->sizeHint().width()), 0);
-    for (const TPropertyPageDlg* page : sheet.Pages()) {
-        QWidget form;
-        page->Resource()(&form);
-        const QSize hint = form.sizeHint();
-        largest.setWidth(std::max(largest.width(), hint.width()));
-    }
-    for (const TPropertyPageDlg* page : sheet.Pages()) {
-        QWidget form;
-        page->Resource()(&form);
-        const int height = form.hasHeightForWidth() ? form.heightForWidth(largest.width())
-                                                    : form.sizeHint().height();
-        largest.setHeight(std::max(largest.height(), height));
-    }
-    for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->setMinimumSize(largest);
+    sheet.SizeForLargestPage(std::max(kPageWidth, tabs->tabBar()->sizeHint().width()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,6 +53,22 @@ class SettingsSheetTest : public ::testing::Test {
     ProgramFixture f;
     std::unique_ptr<TPropertySheet> sheet;
 };
+
+// The sheet opens at the size of its largest page and keeps it as each page is first shown.
+TEST_F(SettingsSheetTest, OpensAtItsLargestPagesSize) {
+    f.Start();
+    TPropertySheet& s = Open(0);
+    s.layout()->activate();
+    const QSize opened = s.size();
+    for (int page = 1; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(s.SelectPage(page));
+        s.layout()->activate();
+        EXPECT_EQ(s.size(), opened);
+        const QWidget* window = s.Pages()[static_cast<std::size_t>(page)]->Window();
+        EXPECT_GE(window->parentWidget()->height(), window->sizeHint().height());
+    }
+}
 
 TEST_F(SettingsSheetTest, SheetAndPages) {
     f.Start();
