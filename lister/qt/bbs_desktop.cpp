@@ -1,11 +1,18 @@
 #include "lister/qt/bbs_desktop.h"
 
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <algorithm>
+#include <utility>
 
 #include "lister/qt/about_dialog.h"
 #include "lister/qt/dos_text.h"
 #include "lister/qt/send_list_window.h"
 #include "lister/qt/window_texts.h"
+#include "platform/qt/widgets/mdi_frame.h"
 #include "platform/qt/widgets/window_placement.h"
 
 namespace qim {
@@ -63,20 +70,58 @@ void BBSDSKTP::OpenSendList(SNDVIEW* view) {
 }
 
 void BBSDSKTP::RestoreChildren() {
-    cascadeSubWindows();
     const ShowStates states = ReadShowStates(hosts_.settings);
     // The window shown last becomes the active one.
-    const auto show = [](QMdiSubWindow* child, int state) {
-        if (child == nullptr) return;
-        platform::ShowWithCommand(child, state);
-        child->mdiArea()->setActiveSubWindow(child);
+    const std::pair<QMdiSubWindow*, int> order[] = {
+        states.bbsListActive ? std::pair{sendChild_, states.sendList}
+                             : std::pair{bbsChild_, states.bbsList},
+        states.bbsListActive ? std::pair{bbsChild_, states.bbsList}
+                             : std::pair{sendChild_, states.sendList},
     };
-    if (states.bbsListActive) {
-        show(sendChild_, states.sendList);
-        show(bbsChild_, states.bbsList);
-    } else {
-        show(bbsChild_, states.bbsList);
-        show(sendChild_, states.sendList);
+    // The cascade arranges only the windows in view: both come up in the normal state,
+    // are cascaded and made wide enough for their columns, then take their stored states.
+    for (const auto& [child, state] : order) {
+        if (child == nullptr) continue;
+        child->showNormal();
+        child->raise();
+    }
+    platform::CascadeInStackingOrder(this);
+    for (const auto& [child, state] : order) {
+        if (child != nullptr) FitColumns(child);
+    }
+    for (const auto& [child, state] : order) {
+        if (child == nullptr) continue;
+        platform::ShowWithCommand(child, state);
+        setActiveSubWindow(child);
+    }
+}
+
+void BBSDSKTP::FitColumns(QMdiSubWindow* child) {
+    // A pane's share of the window's width is what the window's layout gives it, so the
+    // window grows a few times until every list shows its columns whole.
+    for (int pass = 0; pass < 4; ++pass) {
+        int grow = 0;
+        for (const QTableView* table : child->findChildren<QTableView*>()) {
+            if (!table->isVisible() || table->width() <= 0) continue;
+            const int wanted =
+                table->horizontalHeader()->length() + table->verticalHeader()->width() +
+                table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth();
+            const int missing = wanted - table->width();
+            if (missing <= 0) continue;
+            grow = std::max(grow, (missing * child->width() + table->width() - 1) / table->width());
+        }
+        if (grow == 0) return;
+        QWidget* frame = window();
+        const int room = viewport()->width() - child->x();
+        if (child->width() + grow > room && frame->windowState() == Qt::WindowNoState) {
+            // The frame grows with it, as far as the screen allows.
+            const QRect screen = frame->screen()->availableGeometry();
+            const int width =
+                std::min(frame->width() + child->width() + grow - room,
+                         screen.width() - (frame->frameGeometry().width() - frame->width()));
+            frame->resize(std::max(width, frame->width()), frame->height());
+        }
+        child->resize(child->width() + grow, child->height());
     }
 }
 

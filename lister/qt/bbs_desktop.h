@@ -63,6 +63,9 @@ class BBSDSKTP final : public QMdiArea, public CommandTarget {
     void OpenBbsList();
     void OpenSendList(SNDVIEW* view);
     QMdiSubWindow* AddChild(QWidget* view, std::string_view caption);
+    // Widens a child in view (and the frame with it) until its lists show every column
+    // at its width.
+    void FitColumns(QMdiSubWindow* child);
 
     ListerHosts hosts_;
     ListerShell& shell_;

@@ -18,6 +18,11 @@ void PrepareMsgDialog::PaintNow() {
     if (!isVisible()) return;
     // Only this dialog's own posted events: nothing else may run in between.
     QCoreApplication::sendPostedEvents(this);
+    // The window system's word that the new window is on screen waits in the event loop
+    // until the preparation ends, and until then every paint would be dropped: the
+    // dialog counts as on screen from its showing, as a window shown and updated at once
+    // did. A window not yet mapped drops the picture; the next change paints it again.
+    setAttribute(Qt::WA_Mapped);
     repaint();
 }
 

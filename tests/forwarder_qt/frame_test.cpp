@@ -251,9 +251,14 @@ TEST(FrameTest, WindowArrangements) {
     f.Frame().Command(24363);  // one above the other
     EXPECT_EQ(windows[0]->geometry().left(), windows[1]->geometry().left());
     EXPECT_LT(windows[0]->geometry().top(), windows[1]->geometry().top());
+    // Cascaded, the window on top comes last, in front: the title bars of the others stay
+    // in view above it.
+    f.Client().setActiveSubWindow(windows[0]);
     f.Frame().Command(24361);
-    EXPECT_LT(windows[0]->geometry().top(), windows[1]->geometry().top());
-    EXPECT_LT(windows[0]->geometry().left(), windows[1]->geometry().left());
+    for (QMdiSubWindow* behind : {windows[1], windows[2]}) {
+        EXPECT_LT(behind->geometry().top(), windows[0]->geometry().top());
+        EXPECT_LT(behind->geometry().left(), windows[0]->geometry().left());
+    }
     windows[2]->showMinimized();
     f.Frame().Command(24364);
     EXPECT_TRUE(windows[2]->isMinimized());

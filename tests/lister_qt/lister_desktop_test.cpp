@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -62,6 +66,32 @@ TEST_F(ListerDesktopTest, AFirstStartAsksForTheForwarderAndSavesNormalStates) {
     EXPECT_EQ(Ini("WINDOWBBS", "CMDSHOW0"), "1");
     EXPECT_EQ(Ini("WINDOWBBS", "CMDSHOW1"), "1");
     EXPECT_EQ(Ini("WINDOWBBS", "ACTIVE"), "1");
+}
+
+// Both windows in view at the first start, "Send List" not under "BBS List", and each wide
+// enough for its columns at their default widths.
+TEST_F(ListerDesktopTest, AFirstStartCascadesBothWindowsWithTheirColumnsWhole) {
+    auto lister = Start();
+    BBSDSKTP* desktop = lister->Desktop();
+    QMdiSubWindow* bbs = desktop->BbsChild();
+    QMdiSubWindow* send = desktop->SendChild();
+    ASSERT_TRUE(bbs->isVisible());
+    ASSERT_TRUE(send->isVisible());
+    EXPECT_FALSE(bbs->isMinimized() || bbs->isMaximized());
+    EXPECT_FALSE(send->isMinimized() || send->isMaximized());
+    // Cascaded: the active "BBS List" below and to the right of "Send List", whose title
+    // bar stays in view.
+    EXPECT_GT(bbs->y(), send->y());
+    EXPECT_GT(bbs->x(), send->x());
+    for (QMdiSubWindow* child : {bbs, send}) {
+        SCOPED_TRACE(child->windowTitle().toStdString());
+        for (const QTableView* table : child->findChildren<QTableView*>()) {
+            EXPECT_GE(table->viewport()->width(), table->horizontalHeader()->length());
+        }
+    }
+    // The frame grew for them, as far as the screen allows.
+    const QRect screen = lister->Frame()->screen()->availableGeometry();
+    EXPECT_LE(lister->Frame()->frameGeometry().width(), screen.width());
 }
 
 TEST_F(ListerDesktopTest, TheSplashShowsTheStationsPictureOrOursWithItsSound) {

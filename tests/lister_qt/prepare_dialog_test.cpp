@@ -16,9 +16,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qim;
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Passes every call to the real dialog and notes what it showed after each.
 class WatchedDialog : public PrepareProgress {
   public:
+    WatchedDialog() {
+        dialog.findChild<QProgressBar*>("progress101")->installEventFilter(&counter);
+    }
     void Open() override {
         dialog.Open();
         Note();
@@ -42,11 +55,14 @@ class WatchedDialog : public PrepareProgress {
     void Note() {
         visible.push_back(dialog.isVisible());
         steps.push_back(dialog.Step().toStdString());
+        paints.push_back(counter.paints);
     }
 
     PrepareMsgDialog dialog;
+    PaintCounter counter;
     std::vector<bool> visible;
     std::vector<std::string> steps;
+    std::vector<int> paints;  // of the progress bar, after each call
 };
 
 class PrepareDialogTest : public qim::test::StationTest {
@@ -88,6 +104,17 @@ TEST_F(PrepareDialogTest, TheDialogShowsEachStepAndGoesAtTheEnd) {
     EXPECT_FALSE(watched.visible.back());
     EXPECT_NE(std::find(watched.steps.begin(), watched.steps.end(), "Compress Msg"),
               watched.steps.end());
+}
+
+// The preparation does not return to the event loop until it ends: the dialog paints
+// itself as it comes up and at every change, not only afterwards.
+TEST_F(PrepareDialogTest, TheDialogPaintsWhileThePreparationRuns) {
+    ASSERT_TRUE(Prepare());
+    ASSERT_GE(watched.paints.size(), 3u);
+    EXPECT_GE(watched.paints.front(), 1);  // on Open
+    for (std::size_t i = 1; i + 1 < watched.paints.size(); ++i) {
+        EXPECT_GT(watched.paints[i], watched.paints[i - 1]) << "call " << i;
+    }
 }
 
 TEST_F(PrepareDialogTest, ABlankDestinationClosesTheDialogAtOnce) {

@@ -126,8 +126,15 @@ void DecoratedMdiFrame::AddStatusGadget(QWidget* gadget) {
     statusBar()->addPermanentWidget(gadget);
 }
 
+void CascadeInStackingOrder(QMdiArea* area) {
+    const QMdiArea::WindowOrder order = area->activationOrder();
+    area->setActivationOrder(QMdiArea::StackingOrder);
+    area->cascadeSubWindows();
+    area->setActivationOrder(order);
+}
+
 void DecoratedMdiFrame::CascadeChildren() {
-    client_->cascadeSubWindows();
+    CascadeInStackingOrder(client_);
 }
 
 void DecoratedMdiFrame::TileChildren(Qt::Orientation orientation) {

@@ -29,6 +29,10 @@ inline constexpr int CM_TILECHILDREN = 24362;  // side by side
 inline constexpr int CM_TILECHILDRENHORIZ = 24363;
 inline constexpr int CM_ARRANGEICONS = 24364;
 
+// Cascades the children in view as the platform's MDI did: the one on top comes last,
+// in front, with the title bars of those behind it in view above it.
+void CascadeInStackingOrder(QMdiArea* area);
+
 class DecoratedMdiFrame : public QMainWindow {
     Q_OBJECT
 
