@@ -1,6 +1,7 @@
 #include "tools/bbs_seed.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace qim::sim {
@@ -35,6 +36,19 @@ constexpr std::string_view kDosLine =
     "73 de QQ1AA - Gr\x81\xE1"
     "e aus M\x81nchen";
 
+// A box drawn with the DOS line characters, three lines high.
+std::string DosBoxLine(int row) {
+    constexpr std::size_t kInner = 18;
+    switch (row) {
+        case 0:
+            return "\xC9" + std::string(kInner, '\xCD') + "\xBB";
+        case 1:
+            return "\xBA Packet mail \xB3 73 \xBA";
+        default:
+            return "\xC8" + std::string(kInner, '\xCD') + "\xBC";
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> SeedBody(int number, std::size_t size) {
@@ -43,6 +57,8 @@ std::vector<std::uint8_t> SeedBody(int number, std::size_t size) {
         const Topic& topic = kTopics[static_cast<std::size_t>(line) % kTopics.size()];
         if (line % 9 == 0) {
             text += kDosLine;
+        } else if (line % 9 >= 4 && line % 9 <= 6) {
+            text += DosBoxLine(line % 9 - 4);
         } else {
             text += "Message " + std::to_string(number) + ", line " + std::to_string(line) + ": " +
                     std::string(topic.line) + ".";

@@ -50,8 +50,9 @@ mkdir -p "$STATION" "$DEMO/bbs"
 echo "station folder: $STATION"
 
 # The station's settings, fitting the simulator: its call, the BBS's, the simulator's one
-# port, every kind of frame in the monitor, and read criteria that select some of the
-# BBS's bulletins (and everything addressed to the station itself).
+# port, every kind of frame in the monitor, read criteria that select some of the BBS's
+# bulletins (and everything addressed to the station itself), and the lister's own message
+# list, whose reader pane shows the selected message.
 cat > "$STATION/QIMBBS.INI" <<EOF
 [PACKET]
 MYCALL=$MYCALL
@@ -64,6 +65,7 @@ BTEXTFILE=BEACON.TXT
 BBSCALL=$BBSCALL
 READTO=DX KEPS AMSAT
 READFROM=QQ4DD
+LISTKIND=1
 EOF
 printf '%s mail station (demonstration)\r\n' "$MYCALL" > "$STATION/BEACON.TXT"
 
