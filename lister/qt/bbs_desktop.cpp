@@ -103,8 +103,9 @@ void BBSDSKTP::FitColumns(QMdiSubWindow* child) {
         int grow = 0;
         for (const QTableView* table : child->findChildren<QTableView*>()) {
             if (!table->isVisible() || table->width() <= 0) continue;
+            const QHeaderView* rows = table->verticalHeader();
             const int wanted =
-                table->horizontalHeader()->length() + table->verticalHeader()->width() +
+                table->horizontalHeader()->length() + (rows->isVisible() ? rows->width() : 0) +
                 table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth();
             const int missing = wanted - table->width();
             if (missing <= 0) continue;
