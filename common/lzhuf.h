@@ -35,7 +35,10 @@ std::vector<std::uint8_t> LzhCompress(std::span<const std::uint8_t> source);
 LzhResult LzhExpand(std::span<const std::uint8_t> code, std::vector<std::uint8_t>& out);
 
 // File to file: compresses when mode is LZH_MODE_COMPRESS, expands otherwise. Paths are
-// DOS paths. The source is read whole before the destination is created or truncated.
+// DOS paths. Both files stream through small buffers, so memory stays the same for any
+// size. The source's first read comes before the destination is created or truncated; a
+// destination that is the source itself is written under a temporary name and renamed
+// into place, and on failure the source stays as it was.
 [[nodiscard]] LzhResult LzhConvertFile(std::string_view sourcePath,
                                        std::string_view destinationPath, int mode);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 namespace platform {
 
@@ -29,5 +30,8 @@ bool ChangeFileSize(int fd, std::int64_t size);
 
 // True for a plain file (a folder opens for reading on Linux too).
 bool IsRegularFile(int fd);
+
+// The size of a plain file; nothing for anything else (a pipe, a device, a folder).
+std::optional<std::uint64_t> RegularFileSize(int fd);
 
 }  // namespace platform

@@ -214,6 +214,23 @@ DosFile OpenDosFile(std::string_view dosPath, const char* mode) {
     return DosFile(std::fopen(MapPath(dosPath).c_str(), mode));
 }
 
+DosFile CreateTempFileBeside(std::string_view dosPath, std::string& tempPath) {
+    const std::string mapped = MapPath(dosPath);
+    std::string temp = mapped + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::stat(mapped.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    DosFile file(::fdopen(fd, "wb"));
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return nullptr;
+    }
+    tempPath = temp;
+    return file;
+}
+
 bool FileExists(std::string_view dosPath) {
     return Exists(MapPath(dosPath));
 }

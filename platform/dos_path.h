@@ -32,6 +32,11 @@ using DosFile = std::unique_ptr<std::FILE, FileCloser>;
 // Opens the file a DOS path names, as fopen does; empty when it cannot be opened.
 DosFile OpenDosFile(std::string_view dosPath, const char* mode);
 
+// Creates a new file with a name of its own in the folder of the file the path names,
+// open for writing ("wb"), for a file that is to be renamed into place; a file already
+// there lends it its access rights. Its path goes to `tempPath`; empty on failure.
+DosFile CreateTempFileBeside(std::string_view dosPath, std::string& tempPath);
+
 // Creates the folder (and its parents) when missing; true when it exists afterwards.
 bool MakeDirectory(std::string_view dosPath);
 

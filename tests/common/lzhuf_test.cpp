@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/lzhuf_reference.h"
 #include "tests/support/temp_dir.h"
 
 namespace qim {
@@ -169,6 +170,67 @@ TEST(Lzhuf, CodesDeeperThan16BitsRoundTrip) {
     EXPECT_EQ(Expanded(LzhCompress(plain)), plain);
 }
 
+// Random bytes over the first `letters` of a small alphabet: the fewer letters, the longer
+// the matches and the deeper the trees.
+Bytes FewLetters(std::size_t count, unsigned letters, unsigned seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes(count);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>('a' + generator() % letters);
+    return bytes;
+}
+
+// Lines that share long beginnings and part at a random point, as quoted mail and log
+// lines do: strings that agree far beyond their first bytes, in both orders.
+Bytes LongSharedPrefixes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    const std::array<std::string, 3> stems{
+        "R:261226/2338Z @:WW1AAA.#XX.YY.EU [Station QQ9ZZZ] $:", "Subject: re: re: weekly net ",
+        "                                        "};
+    std::string text;
+    while (text.size() < count) {
+        const std::string& stem = stems[generator() % stems.size()];
+        text.append(stem, 0, generator() % (stem.size() + 1));
+        text += static_cast<char>('0' + generator() % 10);
+        text += generator() % 4 == 0 ? "\r\n" : " ";
+    }
+    text.resize(count);
+    return Text(text);
+}
+
+Bytes Periodic(std::size_t count, std::size_t period, unsigned seed) {
+    const Bytes unit = PseudoRandom(period, seed);
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = unit[i % period];
+    return bytes;
+}
+
+TEST(Lzhuf, CodeIsTheSameAsTheReferenceEncoders) {
+    struct Case {
+        std::string name;
+        Bytes plain;
+    };
+    std::vector<Case> cases;
+    // Every short length, so the ends of the input meet the look-ahead in every way.
+    for (std::size_t n = 1; n <= 130; ++n)
+        cases.push_back(
+            {"2 letters, " + std::to_string(n), FewLetters(n, 2, static_cast<unsigned>(n))});
+    for (const std::size_t n : {2047, 2048, 2049, 4096 + 61, 20000}) {
+        for (const unsigned letters : {1u, 2u, 3u, 4u, 16u, 60u}) {
+            cases.push_back({std::to_string(letters) + " letters, " + std::to_string(n),
+                             FewLetters(n, letters, letters * 7 + static_cast<unsigned>(n))});
+        }
+    }
+    for (const std::size_t period : {1, 7, 59, 60, 61, 130, 2047, 2049})
+        cases.push_back({"period " + std::to_string(period), Periodic(12000, period, 3)});
+    cases.push_back({"shared prefixes", LongSharedPrefixes(100000, 5)});
+    cases.push_back({"CR LF text", CrLfText()});
+    cases.push_back({"pseudo-random, past the first rebuild", PseudoRandom(40000, 2)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LzhCompress(c.plain), reference::LzhCompress(c.plain));
+    }
+}
+
 TEST(Lzhuf, LengthBeyondWhatTheCodeCanHoldIsRefused) {
     Bytes code = LzhCompress(Text("Hello"));
     const std::uint32_t bound = static_cast<std::uint32_t>((code.size() - 4) * 48 + 60);
@@ -246,6 +308,54 @@ TEST(LzhufFile, ConvertsBothWaysThroughDosPaths) {
     ASSERT_EQ(LzhConvertFile("empty.lzh", "empty.out", 0), LzhResult::Ok);
     EXPECT_TRUE(fs::exists("EMPTY.OUT"));
     EXPECT_EQ(fs::file_size("EMPTY.OUT"), 0u);
+}
+
+// Larger than the codec's file chunks, so every chunk edge is crossed more than once.
+Bytes ManyChunks() {
+    Bytes plain = LongSharedPrefixes(300000, 9);
+    const Bytes noise = PseudoRandom(50000, 4);
+    plain.insert(plain.begin() + 100000, noise.begin(), noise.end());
+    return plain;
+}
+
+TEST(LzhufFile, StreamsWhatTheCodecMakesInMemory) {
+    test::TempDir dir;
+    const Bytes plain = ManyChunks();
+    const Bytes code = LzhCompress(plain);
+    WriteFile("big.txt", plain);
+
+    ASSERT_EQ(LzhConvertFile("BIG.TXT", "big.lzh", LZH_MODE_COMPRESS), LzhResult::Ok);
+    EXPECT_EQ(ReadFile("BIG.LZH"), code);
+    ASSERT_EQ(LzhConvertFile("big.lzh", "big.out", 100), LzhResult::Ok);
+    EXPECT_EQ(ReadFile("BIG.OUT"), plain);
+
+    // Declared longer than the code: the file is completed from zero bits, as in memory.
+    Bytes truncated(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(code.size() / 3));
+    WriteFile("short.lzh", truncated);
+    Bytes expected;
+    ASSERT_EQ(LzhExpand(truncated, expected), LzhResult::Ok);
+    ASSERT_EQ(LzhConvertFile("short.lzh", "short.out", 100), LzhResult::Ok);
+    EXPECT_EQ(ReadFile("SHORT.OUT"), expected);
+}
+
+TEST(LzhufFile, ConvertsAFileOntoItself) {
+    test::TempDir dir;
+    const Bytes plain = ManyChunks();
+    WriteFile("msg.txt", plain);
+    fs::permissions("msg.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                   fs::perms::group_read | fs::perms::others_read);
+
+    // Another spelling of the same file.
+    ASSERT_EQ(LzhConvertFile("msg.txt", "MSG.TXT", LZH_MODE_COMPRESS), LzhResult::Ok);
+    EXPECT_EQ(ReadFile("msg.txt"), LzhCompress(plain));
+    ASSERT_EQ(LzhConvertFile("msg.txt", "msg.txt", 100), LzhResult::Ok);
+    EXPECT_EQ(ReadFile("msg.txt"), plain);
+
+    // Nothing left beside it, and the file keeps its access rights.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::status("msg.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 }
 
 TEST(LzhufFile, FailuresAreReported) {
