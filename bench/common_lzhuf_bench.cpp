@@ -1,5 +1,8 @@
-// LzhConvertFile both ways on message-like text, against gzip -6 / gzip -d on the same
-// input. Goal: compression within 3x of gzip -6's time, expansion within 10x of gzip -d's.
+// LzhConvertFile both ways against gzip -6 / gzip -d on the same input: synthetic
+// message-like text, and real text from the machine (the licence texts and package
+// changelogs every Debian system installs). Goals: compression within 2.5x of gzip -6's
+// time, expansion within 10x of gzip -d's; and peak memory of a conversion under 32 MB for
+// any size, measured on a 50 MB file in a process of its own.
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,13 +103,51 @@ bool RunShell(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
-int RunOne(const fs::path& dir, std::size_t size) {
+constexpr double kCompressGoal = 2.5;
+constexpr double kExpandGoal = 10;
+constexpr double kMemoryGoalMb = 32;
+
+const char* Verdict(bool met) {
+    return met ? "goal met" : "GOAL MISSED";
+}
+
+// The licence texts, then package changelogs unpacked, up to `size` bytes.
+std::string MachineText(std::size_t size) {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/usr/share/common-licenses", ec)) {
+        if (entry.is_regular_file()) text += Slurp(entry.path());
+    }
+    std::vector<fs::path> changelogs;
+    for (const auto& package : fs::directory_iterator("/usr/share/doc", ec)) {
+        std::error_code inner;
+        for (const auto& entry : fs::directory_iterator(package.path(), inner)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("changelog") && name.ends_with(".gz"))
+                changelogs.push_back(entry.path());
+        }
+    }
+    std::sort(changelogs.begin(), changelogs.end());
+    for (const fs::path& path : changelogs) {
+        if (text.size() >= size) break;
+        if (std::FILE* pipe = ::popen(("gzip -d -c '" + path.string() + "'").c_str(), "r")) {
+            char chunk[65536];
+            std::size_t got;
+            while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+            ::pclose(pipe);
+        }
+    }
+    if (text.size() > size) text.resize(size);
+    return text;
+}
+
+int RunOne(const fs::path& dir, const char* label, const std::string& text) {
+    const std::size_t size = text.size();
     const fs::path plain = dir / "plain.txt";
     const fs::path code = dir / "plain.lzh";
     const fs::path back = dir / "plain.out";
     const fs::path gz = dir / "plain.txt.gz";
     const fs::path gunzipped = dir / "plain.gunzip";
-    const std::string text = MessageText(size, static_cast<unsigned>(size));
     std::ofstream(plain, std::ios::binary).write(text.data(), static_cast<std::streamsize>(size));
 
     bool ok = true;
@@ -125,30 +166,89 @@ int RunOne(const fs::path& dir, std::size_t size) {
         ok = RunShell("gzip -d -c '" + gz.string() + "' > '" + gunzipped.string() + "'") && ok;
     });
     if (!ok || Slurp(back) != text || Slurp(gunzipped) != text) {
-        std::fprintf(stderr, "round trip failed for %zu bytes\n", size);
+        std::fprintf(stderr, "round trip failed for %s\n", label);
         return 1;
     }
 
     const double mb = static_cast<double>(size) / 1e6;
     const auto codeSize = static_cast<double>(fs::file_size(code));
     const auto gzSize = static_cast<double>(fs::file_size(gz));
-    std::printf("%5.1f MB text: LZHUF %.1f%% of input, gzip -6 %.1f%%\n", mb,
+    std::printf("%5.1f MB %s: LZHUF %.1f%% of input, gzip -6 %.1f%%\n", mb, label,
                 100.0 * codeSize / static_cast<double>(size),
                 100.0 * gzSize / static_cast<double>(size));
     std::printf(
         "  compress  %7.3f s  %6.1f MB/s | gzip -6 %7.3f s  %6.1f MB/s | ratio %5.2fx (goal <= "
-        "3)\n",
-        compress, mb / compress, gzip, mb / gzip, compress / gzip);
+        "%.1f: %s)\n",
+        compress, mb / compress, gzip, mb / gzip, compress / gzip, kCompressGoal,
+        Verdict(compress / gzip <= kCompressGoal));
     std::printf(
         "  expand    %7.3f s  %6.1f MB/s | gzip -d %7.3f s  %6.1f MB/s | ratio %5.2fx (goal <= "
-        "10)\n",
-        expand, mb / expand, gunzip, mb / gunzip, expand / gunzip);
+        "%.0f: %s)\n",
+        expand, mb / expand, gunzip, mb / gunzip, expand / gunzip, kExpandGoal,
+        Verdict(expand / gunzip <= kExpandGoal));
+    return 0;
+}
+
+// Peak resident memory of this process in MB (the high-water mark of a process's own
+// pages starts afresh at exec, unlike the figure that wait4 reports).
+double OwnPeakMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::atof(line.c_str() + 6) / 1024.0;  // in kB
+    }
+    return -1;
+}
+
+// Peak resident memory in MB of one conversion, run by this program in a process of its own.
+double ConversionPeakMb(const fs::path& from, const fs::path& to, int mode) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --convert '" + from.string() + "' '" + to.string() +
+                                "' " + std::to_string(mode);
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    double peak = -1;
+    if (std::fscanf(pipe, "%lf", &peak) != 1) peak = -1;
+    return ::pclose(pipe) == 0 ? peak : -1;
+}
+
+int RunMemory(const fs::path& dir) {
+    constexpr std::size_t kSize = 50'000'000;
+    const fs::path plain = dir / "big.txt";
+    const fs::path code = dir / "big.lzh";
+    {
+        std::ofstream out(plain, std::ios::binary);
+        for (std::size_t written = 0, piece = 0; written < kSize; ++piece) {
+            const std::string text = MessageText(1'000'000, static_cast<unsigned>(piece));
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            written += text.size();
+        }
+    }
+    const double compress = ConversionPeakMb(plain, code, qim::LZH_MODE_COMPRESS);
+    fs::remove(plain);
+    const double expand = ConversionPeakMb(code, plain, 100);
+    std::error_code ignored;
+    fs::remove(plain, ignored);
+    fs::remove(code, ignored);
+    if (compress < 0 || expand < 0) {
+        std::fprintf(stderr, "the 50 MB conversion failed\n");
+        return 1;
+    }
+    std::printf("50.0 MB file: peak memory compress %.1f MB, expand %.1f MB (goal < %.0f: %s)\n",
+                compress, expand, kMemoryGoalMb,
+                Verdict(compress < kMemoryGoalMb && expand < kMemoryGoalMb));
     return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--convert") {
+        if (qim::LzhConvertFile(argv[2], argv[3], std::atoi(argv[4])) != qim::LzhResult::Ok)
+            return 1;
+        std::printf("%.1f\n", OwnPeakMb());
+        return 0;
+    }
     std::string pattern = (fs::temp_directory_path() / "qimbench.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -157,7 +257,14 @@ int main() {
     const fs::path dir = pattern;
     int failed = 0;
     for (const std::size_t size : {std::size_t{1000000}, std::size_t{10000000}})
-        failed += RunOne(dir, size);
+        failed += RunOne(dir, "synthetic text", MessageText(size, static_cast<unsigned>(size)));
+    const std::string real = MachineText(10000000);
+    if (real.size() < 1000000)
+        std::printf("real text: only %zu bytes of licence and changelog text found; skipped\n",
+                    real.size());
+    else
+        failed += RunOne(dir, "licence and changelog text", real);
+    failed += RunMemory(dir);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return failed == 0 ? 0 : 1;

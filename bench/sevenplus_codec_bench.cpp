@@ -1,5 +1,6 @@
 // 7PLUS encoding and decoding of a 5 MB file against base64 on the same file, in the
-// same run. Prints MB/s (1 MB = 10^6 bytes) for each, best of several rounds.
+// same run. Prints MB/s (1 MB = 10^6 bytes) for each, best of several rounds, and the
+// verdict against the goal: 7PLUS within 3x of base64's time both ways.
 #include <unistd.h>
 
 #include <chrono>
@@ -135,8 +136,14 @@ int main() {
     std::printf("%-20s %8.1f MB/s\n", "base64 -d", mb / base64d);
     std::printf("%-20s %8.1f MB/s\n", "line coding only", mb / coding);
     std::printf("%-20s %8.1f MB/s\n", "line decoding only", mb / uncoding);
-    std::printf("encode at %.2fx of base64, decode at %.2fx of base64 -d (goal: within 3x)\n",
-                base64 / encode, base64d / decode);
+    // Times as multiples of base64's: the goal is 3x at most both ways.
+    constexpr double kGoal = 3;
+    const double encodeRatio = encode / base64;
+    const double decodeRatio = decode / base64d;
+    std::printf("encode takes %.2fx the time of base64, decode %.2fx that of base64 -d\n",
+                encodeRatio, decodeRatio);
+    std::printf("verdict (goal: within %.0fx both ways): %s\n", kGoal,
+                encodeRatio <= kGoal && decodeRatio <= kGoal ? "goal met" : "GOAL MISSED");
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
     return 0;
