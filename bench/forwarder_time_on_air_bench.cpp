@@ -1,7 +1,12 @@
 // Time on air of a forward session: the station downloads 20 messages of 2 KB from the
-// simulated BBS and uploads 20 of its own, over a modelled 1200 and 9600 bit/s link. Each
-// session's time is set against the least time the link needs for the block streams it
-// moved (data and block headers at link speed). Goal: within 1.3x at 1200 bit/s.
+// simulated BBS and uploads 20 of its own, over a shared half-duplex channel at 1200 and
+// 9600 bit/s (TXDELAY 300 ms, MAXFRAME 4, RR answers, frames at their bit-stuffed size).
+// Each session's time is set against its floor, the same session's frames back to back
+// on that channel with only the turnarounds the protocol requires, and against the bulk
+// floor, the same data bytes as one stream at line rate. Goal: session time within 1.15x
+// of the floor at 1200 bit/s. The channel stands idle only while a station has yet to
+// answer; the station answers on its 300 ms timer tick, which bounds each such wait, and
+// the bench says how much of the excess over the floor those waits are.
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +27,7 @@
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_fakes.h"
 #include "tests/support/temp_dir.h"
+#include "tools/air_channel.h"
 
 namespace {
 
@@ -29,6 +35,7 @@ using namespace qim;
 
 constexpr int kMessages = 20;
 constexpr std::size_t kMessageBytes = 2048;
+constexpr double kGoal = 1.15;
 
 class NoBus : public platform::MessageBus {
   public:
@@ -57,17 +64,10 @@ std::string MessageText(int seed) {
     return text;
 }
 
-std::size_t StreamSize(const std::string& title, const std::string& text) {
-    const std::vector<std::uint8_t> code =
-        LzhCompress({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    return BuildBlockStream(title, code).size();
-}
-
-void QueueOut(std::int32_t number, const std::string& text, std::size_t& streamBytes) {
+void QueueOut(std::int32_t number, const std::string& text) {
     const std::string title = "Upload " + std::to_string(number);
     const std::vector<std::uint8_t> stream = BuildBlockStream(
         title, LzhCompress({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
-    streamBytes += stream.size();
     OUTHEADER header;
     header.Type = 'B';
     SetField(header.To, "ALL");
@@ -94,7 +94,13 @@ void QueueOut(std::int32_t number, const std::string& text, std::size_t& streamB
 
 struct Figures {
     double seconds = 0;
-    double limitSeconds = 0;
+    double floorSeconds = 0;
+    double bulkSeconds = 0;
+    double stationIdleSeconds = 0;  // the channel waiting for the station to go
+    int stationWaits = 0;
+    double stationLateSeconds = 0;  // RRs sent alone because the reply waited for the tick
+    int stationLateAnswers = 0;
+    double bbsIdleSeconds = 0;
     int done = 0;
 };
 
@@ -111,7 +117,8 @@ class Bench {
         config.listEveryMs = 0;
         bbs_ = std::make_unique<simbbs::SimBbs>(clock_, config);
         bbs_->Open();
-        bbs_->faults().bitsPerSecond = bitsPerSecond;
+        // The channel times what the BBS sends.
+        bbs_->faults().bitsPerSecond = 0;
         link_ = std::make_unique<e2e::BbsAirLink>(clock_, *bbs_);
         link_->bitsPerSecond = bitsPerSecond;
         link_->connectDelayMs = 0;
@@ -129,7 +136,6 @@ class Bench {
     }
 
     Figures Download() {
-        std::size_t streamBytes = 0;
         for (int i = 0; i < kMessages; ++i) {
             simbbs::BbsMessage message;
             message.number = 11 + i;
@@ -139,12 +145,11 @@ class Bench {
             message.title = "Download " + std::to_string(11 + i);
             const std::string text = MessageText(i);
             message.body.assign(text.begin(), text.end());
-            streamBytes += StreamSize(message.title, text);
             bbs_->Post(std::move(message));
         }
         // The list is heard, then one session takes every message.
         Run(3600, [&] { return win_->State != FWD_STATE_IDLE; });
-        const Figures figures = Session(streamBytes);
+        const Figures figures = Session();
         Figures result = figures;
         for (const INDEXREC& record : Records(RCV_INDEX_PATH))
             result.done += record.Status == MSG_STATUS_NEW ? 1 : 0;
@@ -152,11 +157,10 @@ class Bench {
     }
 
     Figures Upload() {
-        std::size_t streamBytes = 0;
-        for (int i = 0; i < kMessages; ++i) QueueOut(100 + i, MessageText(1000 + i), streamBytes);
+        for (int i = 0; i < kMessages; ++i) QueueOut(100 + i, MessageText(1000 + i));
         win_->BbsReadNow(READNOW_RESCAN);
         Run(3600, [&] { return win_->State != FWD_STATE_IDLE; });
-        Figures result = Session(streamBytes);
+        Figures result = Session();
         for (const INDEXREC& record : Records(SEND_INDEX_PATH))
             result.done += record.Status == MSG_STATUS_SENT ? 1 : 0;
         return result;
@@ -164,12 +168,33 @@ class Bench {
 
   private:
     // From the connect to the session's end.
-    Figures Session(std::size_t streamBytes) {
+    Figures Session() {
         const std::int64_t start = clock_.ms;
+        if (sim::AirChannel* channel = link_->channel()) channel->ResetFigures(start);
         Run(24 * 3600, [&] { return win_->State == FWD_STATE_IDLE; });
         Figures figures;
         figures.seconds = static_cast<double>(clock_.ms - start) / 1000.0;
-        figures.limitSeconds = static_cast<double>(streamBytes) * 8.0 / bitsPerSecond_;
+        const sim::AirChannel* channel = link_->channel();
+        if (channel == nullptr) return figures;
+        std::size_t dataBytes = 0;
+        for (const sim::AirChannel::Sent& sent : channel->SentFrames()) dataBytes += sent.dataBytes;
+        figures.floorSeconds =
+            static_cast<double>(channel->BackToBackMs(channel->SentFrames())) / 1000.0;
+        figures.bulkSeconds = static_cast<double>(dataBytes) * 8.0 / bitsPerSecond_;
+        figures.stationIdleSeconds = static_cast<double>(channel->IdleBeforeMs(0)) / 1000.0;
+        figures.stationWaits = channel->IdleWaits(0);
+        // An RR followed by the same end's data: its reply was not ready when its turn
+        // came, so the acknowledgement went alone. For the station that is its tick.
+        const auto& sent = channel->SentFrames();
+        for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
+            if (sent[i].end != 0 || sent[i].iFrame || !sent[i + 1].iFrame || sent[i + 1].end != 0)
+                continue;
+            ++figures.stationLateAnswers;
+            figures.stationLateSeconds +=
+                static_cast<double>(channel->config().txDelayMs + channel->AirMs(sent[i].bits)) /
+                1000.0;
+        }
+        figures.bbsIdleSeconds = static_cast<double>(channel->IdleBeforeMs(1)) / 1000.0;
         return figures;
     }
 
@@ -212,9 +237,22 @@ class Bench {
 };
 
 void Print(const char* what, int bitsPerSecond, const Figures& f) {
-    std::printf("%-8s %5d bit/s: %2d/%d messages, session %8.1f s, link limit %8.1f s, %.3fx\n",
-                what, bitsPerSecond, f.done, kMessages, f.seconds, f.limitSeconds,
-                f.seconds / f.limitSeconds);
+    std::printf(
+        "%-8s %5d bit/s: %2d/%d messages, session %7.1f s, floor %7.1f s (%.3fx), bulk floor "
+        "%7.1f s (%.3fx)\n",
+        what, bitsPerSecond, f.done, kMessages, f.seconds, f.floorSeconds,
+        f.seconds / f.floorSeconds, f.bulkSeconds, f.seconds / f.bulkSeconds);
+    const double excess = f.seconds - f.floorSeconds;
+    const double tick = f.stationLateSeconds + f.stationIdleSeconds;
+    std::printf(
+        "%22s excess over the floor %6.1f s; the station's 300 ms tick bounds %6.1f s of it "
+        "(%3.0f%%):\n",
+        "", excess, tick, excess > 0 ? 100.0 * tick / excess : 0.0);
+    std::printf(
+        "%22s %d RRs sent alone while its reply waited for the tick (%.1f s), %d waits on an "
+        "idle channel (%.1f s); the BBS kept the channel idle %.1f s\n",
+        "", f.stationLateAnswers, f.stationLateSeconds, f.stationWaits, f.stationIdleSeconds,
+        f.bbsIdleSeconds);
 }
 
 }  // namespace
@@ -230,11 +268,11 @@ int main() {
         const Figures up = bench.Upload();
         Print("upload", bitsPerSecond, up);
         if (bitsPerSecond == 1200)
-            ok = ok && down.seconds <= 1.3 * down.limitSeconds &&
-                 up.seconds <= 1.3 * up.limitSeconds;
+            ok = ok && down.seconds <= kGoal * down.floorSeconds &&
+                 up.seconds <= kGoal * up.floorSeconds;
         ok = ok && down.done == kMessages && up.done == kMessages;
     }
-    std::printf("goal (within 1.3x at 1200 bit/s, every message moved): %s\n",
-                ok ? "met" : "missed");
+    std::printf("goal (session within %.2fx of the floor at 1200 bit/s, every message moved): %s\n",
+                kGoal, ok ? "met" : "missed");
     return 0;
 }

@@ -2,7 +2,9 @@
 // that takes the forwarder's records as the packet engine would, puts its frames on a
 // modelled radio link to the SimBbs and hands the BBS's data, link texts and list frames
 // back through the DDE callback, each when the clock reaches it. Used by the end-to-end
-// tests and the time-on-air benchmark.
+// tests and the time-on-air benchmark. With a bit rate the link is a shared half-duplex
+// channel (TXDELAY, MAXFRAME frames per transmission, RR answers); `fastAir` keeps the
+// plain model instead, where each direction's bytes only take their time at line rate.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "forwarder/engine_records.h"
 #include "forwarder/fwd_host.h"
 #include "platform/dde.h"
+#include "tools/air_channel.h"
 #include "tools/bbs/bbs_outbox.h"
 #include "tools/bbs/sim_bbs.h"
 
@@ -34,6 +37,10 @@ class BbsAirLink : public platform::DdeClient {
 
     // Bit rate of the station's transmitter; 0: no time on air.
     int bitsPerSecond = 0;
+    bool fastAir = false;
+    int txDelayMs = 300;
+    int maxFrames = 4;
+    std::int64_t greetDelayMs = 500;  // on the channel: from the connect to the BBS's greeting
     // Milliseconds from the connect command to the BBS's answer.
     std::int64_t connectDelayMs = 500;
     // Bytes the station put on the air as connected data, and the BBS.
@@ -83,9 +90,12 @@ class BbsAirLink : public platform::DdeClient {
         up_ = false;
         bbs_.Disconnect();
         uplink_.clear();
+        EndChannelLink();
         LinkText("(0) *** DISCONNECTED RETRYOUT " + peer_);
     }
     bool up() const { return up_; }
+    // The shared channel, once a session has used it; nothing in the plain model.
+    sim::AirChannel* channel() { return channel_ ? &*channel_ : nullptr; }
 
     // Carries everything that is due by now, both ways.
     void Pump() {
@@ -97,17 +107,44 @@ class BbsAirLink : public platform::DdeClient {
                 Arrive(frame);
                 moved = true;
             }
-            for (simbbs::BbsOut& out : bbs_.TakeDue()) {
-                FromBbs(out);
-                moved = true;
+            if (BbsMayTransmit()) {
+                for (simbbs::BbsOut& out : bbs_.TakeDue()) {
+                    FromBbs(out);
+                    moved = true;
+                }
+            }
+            if (channel_) {
+                const std::optional<std::int64_t> due = channel_->NextEventMs();
+                if (due && *due <= clock_.ms) moved = true;
+                for (sim::AirChannel::Delivery& frame : channel_->Advance(clock_.ms)) {
+                    if (!up_ || frame.link != channelLink_) continue;
+                    if (frame.toEnd == 1) {
+                        bbs_.Receive(frame.data);
+                    } else {
+                        downBytes += static_cast<std::int64_t>(frame.data.size());
+                        Deliver(MakeConnData(0, peer_, frame.data));
+                    }
+                    moved = true;
+                }
+                // The BBS's disconnect follows the data it sent before it.
+                if (bbsEnding_ && channel_->Outstanding(channelLink_, 1) == 0) {
+                    bbsEnding_ = false;
+                    EndFromBbs();
+                    moved = true;
+                }
             }
         }
     }
     // When something arrives next.
     std::optional<std::int64_t> NextEventMs() const {
-        std::optional<std::int64_t> next = bbs_.NextReleaseMs();
+        std::optional<std::int64_t> next;
+        if (BbsMayTransmit()) next = bbs_.NextReleaseMs();
         if (!uplink_.empty() && (!next || uplink_.front().releaseMs < *next))
             next = uplink_.front().releaseMs;
+        if (channel_) {
+            const std::optional<std::int64_t> air = channel_->NextEventMs();
+            if (air && (!next || *air < *next)) next = std::max(*air, clock_.ms);
+        }
         return next;
     }
 
@@ -133,7 +170,46 @@ class BbsAirLink : public platform::DdeClient {
     }
     void LinkText(const std::string& text) { Deliver(MakeEngineText(0, ENGDATA_LINK, text)); }
 
+    bool OnChannel() const { return bitsPerSecond > 0 && !fastAir; }
+
+    // On the channel the BBS's replies stay in its outbox until it can transmit them, so
+    // that it knows what the station cannot have heard yet.
+    bool BbsMayTransmit() const {
+        return !channel_ || channelLink_ == 0 ||
+               (!channel_->Busy() && channel_->Outstanding(channelLink_, 1) == 0);
+    }
+
+    void EndChannelLink() {
+        if (channel_ && channelLink_ != 0) channel_->RemoveLink(channelLink_);
+        channelLink_ = 0;
+        bbsEnding_ = false;
+    }
+
+    // The station nudges with a CR once its link is up; on the channel the BBS needs a
+    // moment to greet, or the CR would reach it after its prompt and draw a second one.
+    bool ConnectBbs(const std::string& call) {
+        if (!OnChannel()) return bbs_.Connect(call);
+        simbbs::BbsFaults& faults = bbs_.faults();
+        const std::int64_t replyDelay = faults.replyDelayMs;
+        faults.replyDelayMs = std::max(replyDelay, greetDelayMs);
+        const bool connected = bbs_.Connect(call);
+        faults.replyDelayMs = replyDelay;
+        return connected;
+    }
+
+    void EndFromBbs() {
+        up_ = false;
+        bbs_.Disconnect();
+        uplink_.clear();
+        EndChannelLink();
+        LinkText("(0) *** DISCONNECTED From " + peer_);
+    }
+
     void Queue(FrameKind kind, const ENGINEREC& rec, std::string bytes) {
+        if (kind == FrameKind::Data && channel_ && channelLink_ != 0) {
+            channel_->Queue(channelLink_, 0, std::move(bytes), clock_.ms);
+            return;
+        }
         const std::int64_t start = std::max(clock_.ms, busyUntil_);
         const std::int64_t release = start + simbbs::AirTimeMs(bytes.size(), bitsPerSecond);
         // One transmitter: frames leave in order, each behind the one before.
@@ -156,11 +232,15 @@ class BbsAirLink : public platform::DdeClient {
                     bbs_.Disconnect();
                     std::erase_if(uplink_,
                                   [](const Frame& f) { return f.kind == FrameKind::Data; });
+                    EndChannelLink();
                     pendingTexts_.push_back("(0) *** DISCONNECTED From " + peer_);
                 } else if (bytes[0] == ENGCMD_STATUS) {
                     const auto waiting =
-                        std::count_if(uplink_.begin(), uplink_.end(),
-                                      [](const Frame& f) { return f.kind == FrameKind::Data; });
+                        channel_ && channelLink_ != 0
+                            ? static_cast<std::ptrdiff_t>(channel_->Outstanding(channelLink_, 0))
+                            : std::count_if(uplink_.begin(), uplink_.end(), [](const Frame& f) {
+                                  return f.kind == FrameKind::Data;
+                              });
                     pendingRecords_.push_back(
                         MakeOutstanding(0, static_cast<std::int16_t>(waiting)));
                 }
@@ -190,8 +270,15 @@ class BbsAirLink : public platform::DdeClient {
         switch (frame.kind) {
             case FrameKind::Connect:
                 peer_ = frame.to;
-                if (bbs_.Connect(frame.from)) {
+                if (ConnectBbs(frame.from)) {
                     up_ = true;
+                    if (OnChannel()) {
+                        if (!channel_)
+                            channel_.emplace(
+                                sim::AirChannelConfig{bitsPerSecond, txDelayMs, maxFrames},
+                                clock_.ms);
+                        channelLink_ = channel_->AddLink({frame.from, frame.to, {}});
+                    }
                     LinkText("(0) *** CONNECTED With " + peer_);
                 } else {
                     LinkText("(0) *** DISCONNECTED RETRYOUT " + peer_);
@@ -212,15 +299,21 @@ class BbsAirLink : public platform::DdeClient {
         switch (out.kind) {
             case simbbs::BbsOutKind::Data:
                 if (!up_) return;
+                if (channel_ && channelLink_ != 0) {
+                    channel_->Queue(channelLink_, 1,
+                                    std::string(out.bytes.begin(), out.bytes.end()), clock_.ms);
+                    return;
+                }
                 downBytes += static_cast<std::int64_t>(out.bytes.size());
                 Deliver(MakeConnData(0, peer_, std::string(out.bytes.begin(), out.bytes.end())));
                 break;
             case simbbs::BbsOutKind::Disconnect:
                 if (!up_) return;
-                up_ = false;
-                bbs_.Disconnect();
-                uplink_.clear();
-                LinkText("(0) *** DISCONNECTED From " + peer_);
+                if (channel_ && channelLink_ != 0 && channel_->Outstanding(channelLink_, 1) > 0) {
+                    bbsEnding_ = true;
+                    return;
+                }
+                EndFromBbs();
                 break;
             case simbbs::BbsOutKind::Unproto:
                 Deliver(MakeEngineText(0, ENGDATA_MON_U,
@@ -253,6 +346,9 @@ class BbsAirLink : public platform::DdeClient {
     std::string peer_;
     bool up_ = false;
     std::int64_t busyUntil_ = 0;
+    std::optional<sim::AirChannel> channel_;
+    int channelLink_ = 0;
+    bool bbsEnding_ = false;
 };
 
 }  // namespace qim::e2e
