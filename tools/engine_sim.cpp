@@ -92,6 +92,7 @@ class EngineSim::Link final : public StationLink {
     bool localEnding = false;
     bool remoteEnding = false;
     bool ended = false;
+    int airLink = 0;  // on the port's channel; 0: not yet there
 };
 
 EngineSim::EngineSim(platform::DdeServer& server, SimConfig config, StationFactory factory, Log log)
@@ -264,7 +265,7 @@ void EngineSim::HandleCommand(const ENGINEREC& rec) {
         case ENGCMD_STATUS: {
             std::size_t frames = 0;
             for (const auto& link : links_) {
-                if (link->port == port && !link->ended) frames += link->toRemote.size();
+                if (link->port == port && !link->ended) frames += Waiting(*link, 0);
             }
             log_("STATUS " + std::to_string(port) + " " + to + " " + std::to_string(frames));
             Advise(
@@ -328,6 +329,7 @@ void EngineSim::EndLink(Link* link, std::string_view text) {
     link->ended = true;
     link->toRemote.clear();
     link->toForwarder.clear();
+    if (link->airLink != 0) channels_.at(link->port).RemoveLink(link->airLink);
     LinkText(link->port, text);
     if (link->station && link->connected) link->station->OnDisconnected();
 }
@@ -429,17 +431,22 @@ void EngineSim::Tick(std::int64_t nowMs) {
 
     std::set<int> ports;
     for (const auto& link : links_) ports.insert(link->port);
-    for (int port : ports) CarryFrames(port, elapsed);
+    for (int port : ports) {
+        if (OnChannel())
+            CarryOnChannel(port);
+        else
+            CarryFrames(port, elapsed);
+    }
 
     for (std::size_t i = 0; i < links_.size(); ++i) {
         Link* link = links_[i].get();
         if (link->ended || !link->connected) continue;
         if (link->station) link->station->OnTick(*link, nowMs);
-        if (link->localEnding && link->toRemote.empty()) {
+        if (link->localEnding && Waiting(*link, 0) == 0) {
             Monitor(link->port, ENGDATA_MON_T,
                     MonitorHeader(link->port, link->local, link->remote, link->via, "DISC P"), {});
             EndLink(link, Format("(%d) *** DISCONNECTED From %s", link->port, link->remote));
-        } else if (link->remoteEnding && link->toForwarder.empty()) {
+        } else if (link->remoteEnding && Waiting(*link, 1) == 0) {
             Monitor(link->port, ENGDATA_MON_U,
                     MonitorHeader(link->port, link->remote, link->local, link->via, "DISC P"), {});
             EndLink(link, Format("(%d) *** DISCONNECTED From %s", link->port, link->remote));
@@ -475,24 +482,68 @@ void EngineSim::CarryFrames(int port, std::int64_t elapsedMs) {
                 queue.pop_front();
                 if (timed) budget -= static_cast<double>(frame.size());
                 ++frames;
-                airBytes_ += static_cast<std::int64_t>(frame.size());
                 carried = true;
-                const std::string info = "I pid=F0 Len=" + std::to_string(frame.size());
-                if (outgoing) {
-                    Monitor(port, ENGDATA_MON_T,
-                            MonitorHeader(port, link->local, link->remote, link->via, info), frame);
-                    Monitor(port, ENGDATA_MON_S,
-                            MonitorHeader(port, link->remote, link->local, link->via, "RR"), {});
-                    if (link->station) link->station->OnData(*link, frame);
-                } else {
-                    Advise(kTopicData, kInfoData,
-                           MakeConnData(static_cast<std::uint8_t>(port), link->remote, frame));
-                    Monitor(port, ENGDATA_MON_I,
-                            MonitorHeader(port, link->remote, link->local, link->via, info), frame);
-                    Heard(port, link->remote);
-                }
+                Carried(link, outgoing, frame);
             }
         }
+    }
+}
+
+std::size_t EngineSim::Waiting(const Link& link, int end) const {
+    std::size_t frames = end == 0 ? link.toRemote.size() : link.toForwarder.size();
+    if (link.airLink != 0) frames += channels_.at(link.port).Outstanding(link.airLink, end);
+    return frames;
+}
+
+// A frame has reached the other end of its link.
+void EngineSim::Carried(Link* link, bool outgoing, const std::string& frame) {
+    const int port = link->port;
+    airBytes_ += static_cast<std::int64_t>(frame.size());
+    const std::string info = "I pid=F0 Len=" + std::to_string(frame.size());
+    if (outgoing) {
+        Monitor(port, ENGDATA_MON_T,
+                MonitorHeader(port, link->local, link->remote, link->via, info), frame);
+        Monitor(port, ENGDATA_MON_S,
+                MonitorHeader(port, link->remote, link->local, link->via, "RR"), {});
+        if (link->station) link->station->OnData(*link, frame);
+    } else {
+        Advise(kTopicData, kInfoData,
+               MakeConnData(static_cast<std::uint8_t>(port), link->remote, frame));
+        Monitor(port, ENGDATA_MON_I,
+                MonitorHeader(port, link->remote, link->local, link->via, info), frame);
+        Heard(port, link->remote);
+    }
+}
+
+// The port as a shared half-duplex channel: the links' queued frames go onto it, and it
+// carries them as far as the clock has come. A station that answers what it got has its
+// reply on the channel before the next transmission starts.
+void EngineSim::CarryOnChannel(int port) {
+    const AirChannelConfig air{static_cast<int>(config_.bytesPerSecond * 8), config_.txDelayMs,
+                               std::max(1, config_.maxFrames)};
+    AirChannel& channel = channels_.try_emplace(port, air, nowMs_).first->second;
+    auto feed = [&] {
+        for (const auto& link : links_) {
+            if (link->ended || !link->connected || link->port != port) continue;
+            if (link->airLink == 0)
+                link->airLink = channel.AddLink({link->local, link->remote, link->via});
+            for (; !link->toRemote.empty(); link->toRemote.pop_front())
+                channel.Queue(link->airLink, 0, std::move(link->toRemote.front()), nowMs_);
+            for (; !link->toForwarder.empty(); link->toForwarder.pop_front())
+                channel.Queue(link->airLink, 1, std::move(link->toForwarder.front()), nowMs_);
+        }
+    };
+    feed();
+    for (std::optional<std::int64_t> next = channel.NextEventMs(); next && *next <= nowMs_;
+         next = channel.NextEventMs()) {
+        for (const AirChannel::Delivery& delivery : channel.Advance(nowMs_)) {
+            for (std::size_t i = 0; i < links_.size(); ++i) {
+                Link* link = links_[i].get();
+                if (link->port == port && link->airLink == delivery.link && !link->ended)
+                    Carried(link, delivery.toEnd == 1, delivery.data);
+            }
+        }
+        feed();
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "forwarder/engine_records.h"
 #include "platform/dde.h"
+#include "tools/air_channel.h"
 
 namespace qim::sim {
 
@@ -28,6 +29,11 @@ struct SimConfig {
     int connectTicks = 1;                    // ticks from the connect request to the answer
     int retryTicks = 5;                      // ticks until an unanswered connect gives up
     bool refuseConnects = false;             // every called station answers busy
+    // With a speed, each port is a shared half-duplex channel (see air_channel.h) unless
+    // `fastAir` asks for the plain model: bytes at the speed, both ways at once.
+    bool fastAir = false;
+    int txDelayMs = 300;  // TXDELAY of every transmission on the channel
+    int maxFrames = 4;    // MAXFRAME: I-frames per transmission on the channel
 };
 
 // What a simulated station can do on its link with this station.
@@ -138,6 +144,11 @@ class EngineSim : public platform::DdeServerHandler {
     Link* FindLink(int port, std::string_view call);
     void EndLink(Link* link, std::string_view text);
     void CarryFrames(int port, std::int64_t elapsedMs);
+    void CarryOnChannel(int port);
+    void Carried(Link* link, bool outgoing, const std::string& frame);
+    bool OnChannel() const { return config_.bytesPerSecond > 0 && !config_.fastAir; }
+    // Frames of one end of the link (0: this station) not yet on the air or acknowledged.
+    std::size_t Waiting(const Link& link, int end) const;
     std::string LocalCall(const ENGINEREC& rec) const;
 
     platform::DdeServer& server_;
@@ -153,6 +164,7 @@ class EngineSim : public platform::DdeServerHandler {
     };
     std::map<int, std::map<std::string, HeardEntry>> heard_;
     std::map<int, double> budget_;  // air-time bytes each port may still send
+    std::map<int, AirChannel> channels_;
     std::string ownCall_;
     std::int64_t nowMs_ = 0;
     std::int64_t lastTickMs_ = -1;

@@ -315,6 +315,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption ports("ports", "Reply to PORTS.", "reply", "1;SIM PORT 1");
     const QCommandLineOption bytes("bytes-per-second", "Air time of a port (0: none).", "n", "0");
     const QCommandLineOption frames("frames-per-tick", "Frames a port carries per tick.", "n", "0");
+    const QCommandLineOption fastAir("fast-air",
+                                     "Plain air: bytes at the speed, both ways at once, instead of "
+                                     "a shared half-duplex channel.");
+    const QCommandLineOption txDelay("txdelay-ms", "TXDELAY of each transmission on the channel.",
+                                     "ms", "300");
+    const QCommandLineOption maxFrame("maxframe", "I-frames per transmission on the channel.", "n",
+                                      "4");
     const QCommandLineOption tick("tick-ms", "Milliseconds between ticks.", "ms", "100");
     const QCommandLineOption connect("connect-ticks", "Ticks until a connect is answered.", "n",
                                      "1");
@@ -350,12 +357,16 @@ int main(int argc, char** argv) {
                        station,   others,        quiet,  bbsCall, bbsPort,   mailbox,
                        seed,      listEvery,     sysop,  node,    nodeFails, login,
                        loginName, loginPassword, answer, peer});
+    parser.addOptions({fastAir, txDelay, maxFrame});
     parser.process(app);
 
     qim::sim::SimConfig config;
     config.portReply = parser.value(ports).toStdString();
     config.bytesPerSecond = parser.value(bytes).toLongLong();
     config.framesPerTick = parser.value(frames).toInt();
+    config.fastAir = parser.isSet(fastAir);
+    config.txDelayMs = std::max(0, parser.value(txDelay).toInt());
+    config.maxFrames = std::clamp(parser.value(maxFrame).toInt(), 1, 7);
     config.connectTicks = std::max(1, parser.value(connect).toInt());
     config.refuseConnects = parser.isSet(refuse);
     std::map<std::string, std::string> kinds;

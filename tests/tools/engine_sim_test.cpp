@@ -302,6 +302,7 @@ class EngineSpeedTest : public EngineSimTest {
         SimConfig config;
         config.bytesPerSecond = 100;
         config.maxFrame = 50;
+        config.fastAir = true;
         return config;
     }
     EngineSpeedTest() : EngineSimTest(Slow()) {}
@@ -324,6 +325,66 @@ TEST_F(EngineSpeedTest, LinkCarriesItsBytesPerSecond) {
     EXPECT_GE(now - start, 9500);
     EXPECT_LE(now - start, 10600);
     EXPECT_EQ(sim->AirBytes() - airStart, 1000);
+}
+
+// 1200 bit/s on a shared channel: TXDELAY 300 ms, four frames per transmission.
+class EngineChannelTest : public EngineSimTest {
+  protected:
+    static SimConfig Channel() {
+        SimConfig config;
+        config.bytesPerSecond = 150;
+        config.maxFrame = 100;
+        return config;
+    }
+    EngineChannelTest() : EngineSimTest(Channel()) {}
+
+    int Outstanding() {
+        Poke(Record(qim::ENGREC_COMMAND, "QQ1XYZ", "S"));
+        const ENGINEDATA data(server.sent.back().record);
+        EXPECT_EQ(data.Kind(), qim::ENGDATA_OUTSTANDING);
+        return data.RawLength();
+    }
+};
+
+TEST_F(EngineChannelTest, OutstandingFramesFollowTheTransmissionsAndTheirRr) {
+    Poke(Record(qim::ENGREC_COMMAND, "QQ1XYZ", "C"));
+    Tick();  // connected; the greeting goes out at once
+    while (Data().empty()) Tick();
+    const std::int64_t start = now;
+    for (int i = 0; i < 6; ++i)
+        Poke(Record(qim::ENGREC_DATA, "QQ1XYZ", std::string(100, static_cast<char>('a' + i))));
+    // TXDELAY and four frames of 100 bytes plus header at 1200 bit/s, then the RR.
+    std::vector<std::pair<std::int64_t, int>> changes{{0, Outstanding()}};
+    while (changes.back().second > 0 && now - start < 20000) {
+        Tick();
+        if (const int frames = Outstanding(); frames != changes.back().second)
+            changes.emplace_back(now - start, frames);
+    }
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].second, 6);
+    EXPECT_EQ(changes[1].second, 2);
+    EXPECT_EQ(changes[2].second, 0);
+    // Behind the RR for the greeting (300 + ~130 ms): 300 + 4 x ~820 ms, then the other
+    // end's RR.
+    EXPECT_GE(changes[1].first, 4000);
+    EXPECT_LE(changes[1].first, 4500);
+    EXPECT_GE(changes[2].first, changes[1].first + 300 + 2 * 780 + 300);
+    std::string sent;
+    for (int i = 0; i < 6; ++i) sent += std::string(100, static_cast<char>('a' + i));
+    EXPECT_EQ(stations[0]->got, sent);
+}
+
+TEST_F(EngineChannelTest, DisconnectWaitsForTheChannel) {
+    Poke(Record(qim::ENGREC_COMMAND, "QQ1XYZ", "C"));
+    Tick(2);
+    Poke(Record(qim::ENGREC_DATA, "QQ1XYZ", "one"));
+    Poke(Record(qim::ENGREC_COMMAND, "QQ1XYZ", "D"));
+    Tick();
+    EXPECT_EQ(Links().size(), 1u);  // still on the air
+    for (int i = 0; i < 30 && Links().size() == 1; ++i) Tick();
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_EQ(stations[0]->got, "one");
+    EXPECT_EQ(Links().back(), "(1) *** DISCONNECTED From QQ1XYZ");
 }
 
 }  // namespace
