@@ -200,6 +200,10 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+char16_t CodePointOf(unsigned char byte, CodePage page) {
+    return byte < 0x80 ? char16_t{byte} : HighTable(page)[byte - 0x80];
+}
+
 std::string ToUtf8(std::string_view bytes, CodePage page) {
     const char16_t* high = HighTable(page);
     std::string out;

@@ -20,6 +20,9 @@ CodePage OemCodePageOfLocale(const char* lcAll, const char* lcCtype, const char*
 // The DOS code page a font's face name names ("737", "850" or "437"), if any.
 std::optional<CodePage> CodePageNamedBy(std::string_view name);
 
+// The character a byte stands for in `page`; bytes below 0x80 stand for themselves.
+char16_t CodePointOf(unsigned char byte, CodePage page);
+
 // Bytes in `page` to UTF-8 for the screen. Control characters below 0x20 are kept.
 std::string ToUtf8(std::string_view bytes, CodePage page);
 

@@ -1,8 +1,10 @@
 #include "platform/qt/widgets/common_dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -36,6 +38,17 @@ QString EitherCase(const QString& filter) {
     QString result = filter;
     result.replace(match.capturedStart(1), match.capturedLength(1), all.join(QLatin1Char(' ')));
     return result;
+}
+
+void SetFilters(QFileDialog& dialog, const OpenFileRequest& request) {
+    QStringList filters;
+    for (const QString& filter : request.filters) filters << EitherCase(filter);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) {
+        const bool inRange = request.selectedFilter >= 0 && request.selectedFilter < filters.size();
+        dialog.selectNameFilter(filters[inRange ? request.selectedFilter : 0]);
+    }
+    dialog.setDefaultSuffix(request.defaultSuffix);
 }
 
 }  // namespace
@@ -79,20 +92,38 @@ std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) {
     return chosen;
 }
 
+std::optional<QFont> ChooseScreenFont(QWidget* owner, const QFont* initial) {
+    if (Hooks().screenFont) return Hooks().screenFont(initial);
+    QFontDialog dialog(owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (initial != nullptr) dialog.setCurrentFont(*initial);
+    // The effects are the group that holds the dialog's check boxes.
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        if (auto* group = qobject_cast<QGroupBox*>(box->parentWidget())) group->hide();
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedFont();
+}
+
 OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request) {
     if (Hooks().openFile) return Hooks().openFile(request);
     QFileDialog dialog(owner, request.title);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters;
-    for (const QString& filter : request.filters) filters << EitherCase(filter);
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty()) {
-        const bool inRange = request.selectedFilter >= 0 && request.selectedFilter < filters.size();
-        dialog.selectNameFilter(filters[inRange ? request.selectedFilter : 0]);
-    }
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    SetFilters(dialog, request);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return OpenFileResult{dialog.selectedFiles().front(), 0};
+}
+
+OpenFileResult GetSaveFileName(QWidget* owner, const OpenFileRequest& request,
+                               const QString& initial) {
+    if (Hooks().saveFile) return Hooks().saveFile(request, initial);
+    QFileDialog dialog(owner, request.title);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetFilters(dialog, request);
+    if (!initial.isEmpty()) dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return OpenFileResult{dialog.selectedFiles().front(), 0};
 }

@@ -32,6 +32,10 @@ void ShowColourSwatch(QPushButton* button, const QColor& colour);
 // nullopt on Cancel.
 std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial);
 
+// A font dialog without the effects part (no underline, strike-out or colour to choose),
+// opening on `initial`, or on no font of the caller's when that is null. nullopt on Cancel.
+std::optional<QFont> ChooseScreenFont(QWidget* owner, const QFont* initial);
+
 struct OpenFileRequest {
     QString title;
     // Each "Name (patterns)"; patterns match in either case.
@@ -49,6 +53,11 @@ struct OpenFileResult {
 // Only existing files in existing folders; the current directory stays as it is.
 OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request);
 
+// The save dialog on the same request, starting from `initial`; it asks before an existing
+// file is replaced.
+OpenFileResult GetSaveFileName(QWidget* owner, const OpenFileRequest& request,
+                               const QString& initial);
+
 // The print dialog on `printer`; true when the user chose to print.
 bool RunPrintDialog(QPrinter& printer, QWidget* owner);
 
@@ -57,6 +66,8 @@ struct CommonDialogHooks {
     std::function<std::optional<QFont>(const QFont& initial)> font;
     std::function<OpenFileResult(const OpenFileRequest& request)> openFile;
     std::function<bool(QPrinter& printer)> print;
+    std::function<std::optional<QFont>(const QFont* initial)> screenFont;
+    std::function<OpenFileResult(const OpenFileRequest& request, const QString& initial)> saveFile;
 };
 // Hooks left empty use the real dialogs.
 void SetCommonDialogHooks(CommonDialogHooks hooks);

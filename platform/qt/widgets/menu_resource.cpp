@@ -122,8 +122,11 @@ std::optional<ResourceScript> ResourceScript::Parse(const QString& text, QString
                 inStrings = true;
             } else if (IsWord(t[0], "MENU") && t.size() == 2) {
                 bool ok = false;
-                current = MenuResource{t[1].text.toInt(&ok), {}};
-                if (!ok) return fail(n, QStringLiteral("bad menu id"));
+                current = MenuResource{t[1].text.toInt(&ok), {}, {}};
+                if (!ok && (t[1].quoted || !t[1].text.front().isLetter())) {
+                    return fail(n, QStringLiteral("bad menu id"));
+                }
+                if (!ok) current.name = t[1].text;
                 inMenu = true;
                 open = {&current.items};
             } else {
@@ -132,7 +135,11 @@ std::optional<ResourceScript> ResourceScript::Parse(const QString& text, QString
         } else if (IsWord(t[0], "END")) {
             open.pop_back();
             if (open.empty()) {
-                script.menus_[current.id] = current;
+                if (current.name.isEmpty()) {
+                    script.menus_[current.id] = current;
+                } else {
+                    script.namedMenus_[current.name.toUpper()] = current;
+                }
                 inMenu = false;
             }
         } else if (IsWord(t[0], "POPUP") && t.size() == 2 && t[1].quoted) {
@@ -167,6 +174,11 @@ const MenuResource* ResourceScript::Menu(int id) const {
     return it == menus_.end() ? nullptr : &it->second;
 }
 
+const MenuResource* ResourceScript::Menu(const QString& name) const {
+    const auto it = namedMenus_.find(name.toUpper());
+    return it == namedMenus_.end() ? nullptr : &it->second;
+}
+
 QString ResourceScript::String(int id) const {
     const auto it = strings_.find(id);
     return it == strings_.end() ? QString() : it->second;
@@ -174,6 +186,7 @@ QString ResourceScript::String(int id) const {
 
 void ResourceScript::Merge(const ResourceScript& other) {
     for (const auto& [id, menu] : other.menus_) menus_[id] = menu;
+    for (const auto& [name, menu] : other.namedMenus_) namedMenus_[name] = menu;
     for (const auto& [id, text] : other.strings_) strings_[id] = text;
 }
 

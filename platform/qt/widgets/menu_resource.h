@@ -1,5 +1,5 @@
 // Menu and string resources of a program, kept as a resource script: menus by numeric
-// id with their popups, items and separators, and a string table. Each menu item becomes
+// id or by name with their popups, items and separators, and a string table. Each menu item becomes
 // an action that carries its command id (property "commandId") and reports it to one
 // command sink; string-table entries give hints as "status text\ntool tip".
 //
@@ -38,6 +38,7 @@ struct MenuItem {
 
 struct MenuResource {
     int id = 0;
+    QString name;  // of a menu named instead of numbered
     std::vector<MenuItem> items;
 };
 
@@ -49,6 +50,8 @@ class ResourceScript {
     static std::optional<ResourceScript> Load(const QString& path, QString* error = nullptr);
 
     const MenuResource* Menu(int id) const;
+    // A named menu; names match without regard to case.
+    const MenuResource* Menu(const QString& name) const;
     // Empty when the table has no such string.
     QString String(int id) const;
 
@@ -57,6 +60,7 @@ class ResourceScript {
 
   private:
     std::map<int, MenuResource> menus_;
+    std::map<QString, MenuResource> namedMenus_;  // by upper-case name
     std::map<int, QString> strings_;
 };
 

@@ -17,6 +17,11 @@ QuestionBoxHook& QuestionHook() {
     return hook;
 }
 
+YesNoCancelHook& YesNoCancel() {
+    static YesNoCancelHook hook;
+    return hook;
+}
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -54,6 +59,25 @@ bool AskQuestion(QWidget* owner, std::string_view text, std::string_view caption
 
 void SetQuestionBoxHook(QuestionBoxHook hook) {
     QuestionHook() = std::move(hook);
+}
+
+BoxAnswer AskYesNoCancel(QWidget* owner, std::string_view text, std::string_view caption) {
+    if (YesNoCancel()) return YesNoCancel()(text, caption);
+    QMessageBox box(QMessageBox::Question, FromUtf8(caption), FromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return BoxAnswer::Yes;
+        case QMessageBox::No:
+            return BoxAnswer::No;
+        default:
+            return BoxAnswer::Cancel;
+    }
+}
+
+void SetYesNoCancelHook(YesNoCancelHook hook) {
+    YesNoCancel() = std::move(hook);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Modal message boxes with a caption, a text, an icon and an OK (or OK and Cancel)
-// button, and the question box with Yes and No. Tests put a recorder in place of the real
-// boxes.
+// button, and the question boxes with Yes and No, or Yes, No and Cancel. Tests put a
+// recorder in place of the real boxes.
 #pragma once
 
 #include <functional>
@@ -28,5 +28,14 @@ bool AskQuestion(QWidget* owner, std::string_view text, std::string_view caption
 using QuestionBoxHook = std::function<bool(std::string_view text, std::string_view caption)>;
 // An empty hook restores the real box.
 void SetQuestionBoxHook(QuestionBoxHook hook);
+
+enum class BoxAnswer { Yes, No, Cancel };
+
+// A question with Yes, No and Cancel and the question icon; closing the box is Cancel.
+BoxAnswer AskYesNoCancel(QWidget* owner, std::string_view text, std::string_view caption);
+
+using YesNoCancelHook = std::function<BoxAnswer(std::string_view text, std::string_view caption)>;
+// An empty hook restores the real box.
+void SetYesNoCancelHook(YesNoCancelHook hook);
 
 }  // namespace platform
