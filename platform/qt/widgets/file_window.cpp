@@ -127,7 +127,9 @@ TFileWindow::TFileWindow(QWidget* parent, const QString& title, const QString& f
       file_(edit_, std::move(codec), std::move(boxCaption)),
       search_(new TextSearch(edit_)) {
     edit_->setObjectName(QStringLiteral("FileEdit"));
-    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the window's edge: an edit that does not wrap lays out every
+    // line in full to find the widest, which takes seconds on a big file.
+    edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit_->installEventFilter(this);
     setCentralWidget(edit_);
     file_.SetFileName(fileName);
