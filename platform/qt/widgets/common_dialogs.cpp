@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace platform {
 
@@ -97,9 +98,17 @@ std::optional<QFont> ChooseScreenFont(QWidget* owner, const QFont* initial) {
     QFontDialog dialog(owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (initial != nullptr) dialog.setCurrentFont(*initial);
-    // The effects are the group that holds the dialog's check boxes.
+    // The effects are the group that holds the dialog's check boxes; the sample beside
+    // them keeps the height of the two.
+    int effectsHeight = 0;
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
-        if (auto* group = qobject_cast<QGroupBox*>(box->parentWidget())) group->hide();
+        if (auto* group = qobject_cast<QGroupBox*>(box->parentWidget())) {
+            effectsHeight = std::max(effectsHeight, group->sizeHint().height());
+            group->hide();
+        }
+    }
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+        if (!group->isHidden()) group->setMinimumHeight(effectsHeight);
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedFont();
