@@ -11,7 +11,6 @@
 
 namespace qim {
 
-inline constexpr char kApplicationName[] = "Scribe";
 inline constexpr char kMainTitle[] = "File Window";
 inline constexpr int kFileNameChars = 79;
 

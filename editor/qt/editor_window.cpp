@@ -56,7 +56,7 @@ std::vector<platform::Accelerator> FileCommandKeys() {
 
 TEditorWindow::TEditorWindow(QWidget* parent, const QString& title, const QString& fileName,
                              std::string iniPath)
-    : platform::TFileWindow(parent, title, fileName, {}, "Scribe"),
+    : platform::TFileWindow(parent, title, fileName, {}, kApplicationName),
       iniPath_(std::move(iniPath)),
       bytes_(platform::CodePage::Dos437) {
     File().SetCodec(platform::FileCodec{

@@ -13,6 +13,7 @@
 
 namespace qim {
 
+inline constexpr char kApplicationName[] = "Scribe";  // also the caption of its boxes
 inline constexpr int CM_FONTS = 900;
 inline constexpr char kFontSection[] = "FONTS";
 

@@ -2,6 +2,7 @@
 // fixed-pitch face standing in for a missing one, the font dialog, and the seven keys
 // written after OK and after Cancel.
 #include <QFontMetrics>
+#include <QRawFont>
 #include <optional>
 
 #include "platform/profile.h"
@@ -44,6 +45,10 @@ TEST_F(EditorFontTest, WithoutSettingsTheDefaultFaceShowsThroughAFixedPitchStand
     const QFontMetrics metrics(window.Editor()->font());
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')),
               metrics.horizontalAdvance(QLatin1Char('W')));
+    // It draws the box lines and the Greek letters itself, so that the cells join up.
+    const QRawFont raw = QRawFont::fromFont(window.Editor()->font());
+    EXPECT_TRUE(raw.supportsCharacter(char32_t{0x256C}));
+    EXPECT_TRUE(raw.supportsCharacter(char32_t{0x03C9}));
     EXPECT_FALSE(window.EditorFontChosen());
     EXPECT_FALSE(std::filesystem::exists(iniPath));  // reading writes nothing
 }
