@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <filesystem>
+#include <random>
 
 #include "platform/qt/widgets/find_replace.h"
 #include "platform/qt/widgets/menu_resource.h"
@@ -60,6 +61,16 @@ TEST_F(EditorFileTest, AnyFileSavesBackByteForByteAlsoAfterAnUndoneEdit) {
     EXPECT_EQ(FileBytes(Path("all.bin")), bytes);
     EXPECT_FALSE(Edit()->document()->isModified());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EditorFileTest, FilesBeyondTheOldEditLimitAreNotCut) {
+    std::mt19937 random(7);
+    std::string bytes(300000, '\0');
+    for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? 0 : random() & 0xFF);
+    PutFile(Path("big.bin"), bytes);
+    TEditorWindow& window = Start({QString::fromStdString(Path("big.bin"))});
+    window.Command(platform::CM_FILESAVE);
+    EXPECT_EQ(FileBytes(Path("big.bin")), bytes);
 }
 
 TEST_F(EditorFileTest, AnEditInTheMiddleChangesOnlyItsBytes) {
@@ -222,6 +233,7 @@ TEST_F(EditorFileTest, TheMenuHoldsEveryCommandWithItsKeys) {
         {"Fonts", "&Fonts...", 900},
     };
     TEditorWindow& window = Start();
+    EXPECT_FALSE(window.windowIcon().isNull());
     std::vector<std::string> texts;
     std::vector<int> ids;
     for (QAction* top : window.menuBar()->actions()) {
