@@ -269,6 +269,33 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
+    const int fd = ::open(MapPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t have = 0;
+        for (;;) {
+            if (have == bytes->size()) bytes->resize(bytes->size() + 65536);  // it grew
+            const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                bytes.reset();
+                break;
+            }
+            if (n == 0) {
+                bytes->resize(have);
+                break;
+            }
+            have += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes) {
     const std::string path = MapPath(dosPath);
     struct stat existing {};

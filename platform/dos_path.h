@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB);
 
 // Renames a file, replacing the destination when it exists; true on success.
 bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+
+// Every byte of the plain file a DOS path names; nothing when it cannot be opened or
+// read, or is no plain file.
+std::optional<std::string> ReadWholeFile(std::string_view dosPath);
 
 // Writes `bytes` as the whole file: under a temporary name beside it, flushed to the disk,
 // then renamed into place, so that a reader finds the old file or the complete new one and

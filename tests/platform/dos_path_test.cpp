@@ -85,6 +85,18 @@ TEST(DosPath, WhatIsAPlainFileAndWhichFileAPathNames) {
     EXPECT_FALSE(platform::IsSameFile("send\\1.out", "folder"));
 }
 
+TEST(DosPath, AWholeFileReadsEveryByteAndOnlyFromAPlainFile) {
+    qim::test::TempDir dir;
+    std::string bytes(70000, 'x');
+    bytes[10] = '\0';
+    bytes[20] = '\x1A';  // the DOS end-of-file mark ends nothing
+    std::ofstream("a.txt", std::ios::binary) << bytes;
+    fs::create_directory("SEND");
+    EXPECT_EQ(platform::ReadWholeFile("A.TXT"), bytes);
+    EXPECT_EQ(platform::ReadWholeFile("SEND"), std::nullopt);
+    EXPECT_EQ(platform::ReadWholeFile("none.txt"), std::nullopt);
+}
+
 TEST(DosPath, AWholeFileReplacesTheOldOneInOneStep) {
     qim::test::TempDir dir;
     Touch("BBS/BBS.FLD");
@@ -94,7 +106,7 @@ TEST(DosPath, AWholeFileReplacesTheOldOneInOneStep) {
     std::ifstream in("BBS/BBS.FLD", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("new\0\1", 5));
     EXPECT_EQ(fs::status("BBS/BBS.FLD").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);      // its rights are kept
+              fs::perms::owner_read | fs::perms::owner_write);       // its rights are kept
     ASSERT_TRUE(platform::ReplaceWholeFile("bbs\\new.dat", bytes));  // a new file
     EXPECT_EQ(fs::file_size("BBS/NEW.DAT"), 5u);
     // A folder in the way: nothing replaced, nothing left behind.

@@ -8,11 +8,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "platform/dos_path.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/find_replace.h"
 #include "platform/qt/widgets/menu_resource.h"
 #include "platform/qt/widgets/message_box.h"
-#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -63,9 +63,13 @@ bool FileEditor::Read(const QString& name) {
 }
 
 bool FileEditor::Write(const QString& name) {
-    const bool written =
-        !name.isEmpty() &&
-        WriteWholeFile(LocalPath(name), codec_.toBytes(edit_->document()->toRawText()));
+    bool written = false;
+    if (!name.isEmpty()) {
+        const std::string bytes = codec_.toBytes(edit_->document()->toRawText());
+        written = ReplaceWholeFile(
+            LocalPath(name),
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
     if (!written) {
         ShowMessageBox(edit_->window(), FillName(file_text::kCannotWrite, name), caption_,
                        MessageIcon::Warning);
