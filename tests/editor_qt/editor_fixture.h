@@ -20,29 +20,13 @@
 #include "platform/config_folder.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/message_box.h"
+#include "tests/support/qt_app_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace qim::test {
 
-class QtAppEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qimedit_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-  private:
-    QApplication* app_ = nullptr;
-};
-
 inline ::testing::Environment* const kQtAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment<QApplication>("qimedit_test"));
 
 struct Box {
     std::string text;

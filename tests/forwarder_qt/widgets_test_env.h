@@ -27,6 +27,7 @@
 #include "platform/qt/widgets/message_box.h"
 #include "platform/qt/widgets/sound.h"
 #include "tests/forwarder/fwd_fakes.h"
+#include "tests/support/qt_app_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace qim::test {
@@ -42,16 +43,14 @@ inline Witness& Seen() {
     return witness;
 }
 
-class WidgetsTestEnvironment : public ::testing::Environment {
+class WidgetsTestEnvironment : public QtAppEnvironment<QApplication> {
   public:
+    WidgetsTestEnvironment() : QtAppEnvironment("qimfwdtest") {}
     void SetUp() override {
         const std::string suffix = "w" + std::to_string(::getpid());
         ::setenv("QIM_BUS_SUFFIX", suffix.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "qimfwdtest";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
+        QtAppEnvironment::SetUp();
         platform::SetSoundPlayer([](std::string_view file) {
             Seen().sounds.emplace_back(file);
             return true;
@@ -65,13 +64,6 @@ class WidgetsTestEnvironment : public ::testing::Environment {
                                                     : BoxIcon::None});
             });
     }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-  private:
-    QApplication* app_ = nullptr;
 };
 
 inline ::testing::Environment* const kWidgetsTestEnvironment =

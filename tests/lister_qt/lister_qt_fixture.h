@@ -17,29 +17,13 @@
 #include "platform/qt/widgets/message_box.h"
 #include "platform/qt/widgets/sound.h"
 #include "tests/lister/lister_fakes.h"
+#include "tests/support/qt_app_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace qim::test {
 
-class QtAppEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qimbbs_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-  private:
-    QApplication* app_ = nullptr;
-};
-
 inline ::testing::Environment* const kQtAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment<QApplication>("qimbbs_test"));
 
 // A bus that hands the posts a test makes to the program's handler, as the session bus
 // would in the event loop.

@@ -18,25 +18,18 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/qt_app_env.h"
+
 namespace qim::test {
 
-class QtTestEnvironment : public ::testing::Environment {
+class QtTestEnvironment : public QtAppEnvironment<QCoreApplication> {
   public:
+    QtTestEnvironment() : QtAppEnvironment("qimtest") {}
     void SetUp() override {
         const std::string suffix = "t" + std::to_string(::getpid());
         ::setenv("QIM_BUS_SUFFIX", suffix.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "qimtest";
-        static char* argv[] = {name, nullptr};
-        app_ = new QCoreApplication(argc, argv);
+        QtAppEnvironment::SetUp();
     }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-  private:
-    QCoreApplication* app_ = nullptr;
 };
 
 inline ::testing::Environment* const kQtTestEnvironment =
