@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "sevenplus/result_codes.h"
+#include "tests/sevenplus/front_fakes.h"
 
 namespace qim {
 namespace {
+
+using test::CountingNotice;
+using test::FakeClock;
 
 TEST(ConverterFront, TheFileDialogChecksAnActionByTheFilesExtension) {
     const struct {
@@ -92,18 +96,6 @@ TEST(ConverterFront, WindowsNeedADisplayAndAnOnScreenPlatform) {
             << (c.platform ? c.platform : "-");
     }
 }
-
-class FakeClock : public SecondsClock {
-  public:
-    std::int32_t GetSeconds() const override { return now; }
-    std::int32_t now = 1000;
-};
-
-class CountingNotice : public CompletionNotice {
-  public:
-    void PostDone() override { ++posts; }
-    int posts = 0;
-};
 
 // The windows as the front end sees them: what it opened, ran and ended, in order.
 class FakeWindows : public ConverterFrontHost {

@@ -15,13 +15,10 @@
 #include "tests/platform_qt/qt_test_env.h"
 #include "tests/sevenplus/converter_fixture.h"
 
-namespace qim {
+namespace qim::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RandomBytes;
-using test::ReadFile;
-using test::WriteFile;
 
 class ConverterProgram : public ::testing::Test {
   protected:
@@ -29,7 +26,7 @@ class ConverterProgram : public ::testing::Test {
         bus.SetHandler(
             [this](unsigned m, std::uint32_t w, std::int32_t l) { heard.emplace_back(m, w, l); });
         septawin = bus.RegisterMessage(SEPTAWIN);
-        test::RoundTrip(connection);
+        RoundTrip(connection);
     }
     void TearDown() override { QDBusConnection::disconnectFromBus("lister"); }
 
@@ -49,14 +46,14 @@ class ConverterProgram : public ::testing::Test {
     }
     // The broadcasts heard since the last call, once every one in flight has come.
     std::vector<std::tuple<unsigned, std::uint32_t, std::int32_t>> Heard() {
-        test::WaitFor([this] { return !heard.empty(); }, 20000);
-        test::Settle({&connection});
+        WaitFor([this] { return !heard.empty(); }, 20000);
+        Settle({&connection});
         return std::exchange(heard, {});
     }
     using Posts = std::vector<std::tuple<unsigned, std::uint32_t, std::int32_t>>;
 
-    test::TempDir dir;
-    QDBusConnection connection = test::OwnConnection("lister");
+    TempDir dir;
+    QDBusConnection connection = OwnConnection("lister");
     platform::DbusMessageBus bus{connection};
     unsigned septawin = 0;
     Posts heard;
@@ -65,7 +62,7 @@ class ConverterProgram : public ::testing::Test {
 TEST_F(ConverterProgram, DecodeOfAReceivedMessageExtractsItsParts) {
     // A message with a 7PLUS part in it, as the forwarder stores one.
     WriteFile("pic.bin", RandomBytes(3000));
-    test::RecordingHost host;
+    RecordingHost host;
     struct : CompletionNotice {
         void PostDone() override {}
     } none;
@@ -98,7 +95,7 @@ TEST_F(ConverterProgram, ASendMakesThePartsAndTheirList) {
     EXPECT_EQ(Heard(), (Posts{{septawin, 0u, 0}}));
     EXPECT_EQ(ReadFile("7plus.fls"), "3 PHOTO\r\n");
     for (const char* name : {"photo.p01", "photo.p02", "photo.p03"})
-        EXPECT_TRUE(test::Exists(name)) << name;
+        EXPECT_TRUE(Exists(name)) << name;
 
     // Declined on the terminal: 10, nothing rewritten, and still the broadcast that
     // tells the lister no parts come.
@@ -107,8 +104,8 @@ TEST_F(ConverterProgram, ASendMakesThePartsAndTheirList) {
     EXPECT_EQ(Run({"photo.jpg", "-#"}, "n\n"), CNV_EXIT_DECLINED);
     EXPECT_EQ(Heard(), (Posts{{septawin, 0u, 0}}));
     EXPECT_EQ(ReadFile("photo.p02"), before);
-    EXPECT_FALSE(test::Exists("7plus.fls"));
+    EXPECT_FALSE(Exists("7plus.fls"));
 }
 
 }  // namespace
-}  // namespace qim
+}  // namespace qim::test

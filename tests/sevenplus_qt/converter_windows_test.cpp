@@ -19,32 +19,26 @@
 #include "sevenplus/converter_run.h"
 #include "sevenplus/qt/converter_app.h"
 #include "tests/sevenplus/converter_fixture.h"
+#include "tests/sevenplus/front_fakes.h"
+#include "tests/support/qt_app_env.h"
 
-namespace qim {
+namespace qim::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RandomBytes;
-using test::ReadFile;
-using test::WriteFile;
 
-class QtAppEnvironment : public ::testing::Environment {
+// The converter's windows close one after another; the application stays for the next test.
+class ConverterAppEnvironment : public QtAppEnvironment<QApplication> {
   public:
+    ConverterAppEnvironment() : QtAppEnvironment("sevenplus_qt_test") {}
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "sevenplus_qt_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
+        QtAppEnvironment::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
     }
-    void TearDown() override { delete app_; }
-
-  private:
-    QApplication* app_ = nullptr;
 };
 
 ::testing::Environment* const kQtAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ConverterAppEnvironment);
 
 bool WaitFor(const std::function<bool()>& done) {
     QDeadlineTimer deadline(20000);
@@ -61,18 +55,6 @@ T* Control(const QWidget* dialog, int id) {
     EXPECT_NE(control, nullptr) << id;
     return control;
 }
-
-class FakeClock : public SecondsClock {
-  public:
-    std::int32_t GetSeconds() const override { return now; }
-    std::int32_t now = 500;
-};
-
-class CountingNotice : public CompletionNotice {
-  public:
-    void PostDone() override { ++posts; }
-    int posts = 0;
-};
 
 // The files of the current folder with their bytes.
 std::map<std::string, std::string> Folder() {
@@ -139,7 +121,7 @@ class ConverterWindows : public ::testing::Test {
         return WaitFor([this] { return ended.has_value(); });
     }
 
-    test::TempDir dir;
+    TempDir dir;
     FakeClock clock;
     CountingNotice notice;
     std::unique_ptr<TConverterApp> program;
@@ -232,7 +214,7 @@ TEST_F(ConverterWindows, EncodeRunsTheBuiltCommandLineLikeTheTerminal) {
     EXPECT_EQ(windowed.size(), 4u);  // x.bin and three parts
     for (const auto& [name, bytes] : windowed)
         if (name != "x.bin") fs::remove(name);
-    test::RecordingHost terminal;
+    RecordingHost terminal;
     CountingNotice terminalNotice;
     ASSERT_EQ(RunConverter("x.bin -SP 3 -K", terminal, terminalNotice), 0);
     EXPECT_EQ(Folder(), windowed);
@@ -241,7 +223,7 @@ TEST_F(ConverterWindows, EncodeRunsTheBuiltCommandLineLikeTheTerminal) {
 TEST_F(ConverterWindows, DecodeOnALaterPartDecodesTheSet) {
     const std::string original = RandomBytes(20000);
     WriteFile("x.bin", original);
-    test::RecordingHost terminal;
+    RecordingHost terminal;
     CountingNotice terminalNotice;
     ASSERT_EQ(RunConverter("x.bin", terminal, terminalNotice), 0);
     fs::remove("x.bin");
@@ -264,7 +246,7 @@ TEST_F(ConverterWindows, DecodeOnALaterPartDecodesTheSet) {
 
 TEST_F(ConverterWindows, AnOverwriteDeclinedEndsWithTenAndOneBroadcast) {
     WriteFile("x.bin", RandomBytes(20000));
-    test::RecordingHost terminal;
+    RecordingHost terminal;
     CountingNotice terminalNotice;
     ASSERT_EQ(RunConverter("x.bin", terminal, terminalNotice), 0);
     WriteFile("x.p01", "mine");
@@ -311,4 +293,4 @@ TEST_F(ConverterWindows, TheAboutBoxClosesAfterFifteenSecondsOrWithOk) {
 }
 
 }  // namespace
-}  // namespace qim
+}  // namespace qim::test
