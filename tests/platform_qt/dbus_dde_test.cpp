@@ -127,6 +127,16 @@ class DdeTest : public ::testing::Test {
         return take;
     }
     DdeConv ServerConv(std::size_t i) const { return handler.connects.at(i).first; }
+    // From here on the server advises "meanwhile" while it handles a poke, and a timer
+    // due at once sets `timerFired` as soon as the event loop runs.
+    void BusyDuringPokes() {
+        handler.duringPoke = [this](DdeConv serverConv) {
+            server->Advise(serverConv, "MONDATA", B("meanwhile"));
+        };
+        QTimer::singleShot(0, &timerScope, [this] { timerFired = true; });
+    }
+    bool timerFired = false;
+    QObject timerScope;  // a timer still due when the test ends goes with it
 
     std::unique_ptr<QDBusConnection> serverBus_;
     std::unique_ptr<QDBusConnection> clientBus_;
@@ -194,11 +204,7 @@ TEST_F(DdeTest, AcknowledgedLoopDeliversEveryBlockInOrder) {
 TEST_F(DdeTest, CallbackRunsWhileAPokeWaits) {
     const DdeConv conv = client->Connect(service, human);
     ASSERT_TRUE(client->StartAdvise(conv, item, false, 1000));
-    handler.duringPoke = [&](DdeConv serverConv) {
-        server->Advise(serverConv, "MONDATA", B("meanwhile"));
-    };
-    bool timerFired = false;
-    QTimer::singleShot(0, [&] { timerFired = true; });
+    BusyDuringPokes();
     std::size_t seenInPoke = 0;
     ASSERT_TRUE(client->Poke(conv, item, B("x"), 1000));
     seenInPoke = received.size();
@@ -211,11 +217,7 @@ TEST_F(DdeTest, CallbackRunsWhileAPokeWaits) {
 TEST_F(DdeTest, PokeWithoutWaiting) {
     const DdeConv conv = client->Connect(service, human);
     ASSERT_TRUE(client->StartAdvise(conv, item, false, 1000));
-    handler.duringPoke = [&](DdeConv serverConv) {
-        server->Advise(serverConv, "MONDATA", B("meanwhile"));
-    };
-    bool timerFired = false;
-    QTimer::singleShot(0, [&] { timerFired = true; });
+    BusyDuringPokes();
     for (const char* text : {"1", "2", "3"})
         EXPECT_TRUE(client->PokeNoWait(conv, item, B(text), 1000));
     EXPECT_TRUE(received.empty());
