@@ -225,14 +225,8 @@ std::string FromUtf8(std::string_view utf8, CodePage page) {
             out += static_cast<char>(c);
             continue;
         }
-        char byte = '?';
-        for (int k = 0; k < 128; ++k) {
-            if (high[k] == c) {
-                byte = static_cast<char>(0x80 + k);
-                break;
-            }
-        }
-        out += byte;
+        const unsigned char byte = ByteOf(high, c);
+        out += byte != 0 ? static_cast<char>(byte) : '?';
     }
     return out;
 }
