@@ -18,18 +18,8 @@ using test::CountingNotice;
 using test::FakeClock;
 
 TEST(ConverterFront, TheFileDialogChecksAnActionByTheFilesExtension) {
-    const struct {
-        const char* path;
-        int action;
-    } cases[] = {
-        {"x.7pl", IDC_SELECT_DECODE},    {"x.p01", IDC_SELECT_DECODE},
-        {"x.P0A", IDC_SELECT_DECODE},    {"x.pas", IDC_SELECT_DECODE},
-        {"x.err", IDC_SELECT_CORRECT},   {"x.COR", IDC_SELECT_CORRECT},
-        {"x.txt", IDC_SELECT_ENCODE},    {"x", IDC_SELECT_ENCODE},
-        {"in.box/x", IDC_SELECT_ENCODE}, {"in.p/x.txt", IDC_SELECT_ENCODE},
-        {"", IDC_SELECT_ENCODE},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ActionForFile(c.path), c.action) << c.path;
+    for (const auto& c : test::kFileActions) EXPECT_EQ(ActionForFile(c.path), c.action) << c.path;
+    EXPECT_EQ(ActionForFile(""), IDC_SELECT_ENCODE);
 }
 
 TEST(ConverterFront, BuildsTheCommandLineFromTheDialogsChoices) {

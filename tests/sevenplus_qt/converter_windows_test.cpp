@@ -141,22 +141,12 @@ TEST_F(ConverterWindows, BrowseShowsTheFileAndChecksItsAction) {
     for (int action : {IDC_SELECT_ENCODE, IDC_SELECT_DECODE, IDC_SELECT_CORRECT})
         EXPECT_FALSE(Control(&select, action)->isChecked());
 
-    const struct {
-        const char* file;
-        int action;
-    } cases[] = {
-        {"x.7pl", IDC_SELECT_DECODE},    {"x.p01", IDC_SELECT_DECODE},
-        {"x.P0A", IDC_SELECT_DECODE},    {"x.pas", IDC_SELECT_DECODE},
-        {"x.err", IDC_SELECT_CORRECT},   {"x.COR", IDC_SELECT_CORRECT},
-        {"x.txt", IDC_SELECT_ENCODE},    {"x", IDC_SELECT_ENCODE},
-        {"in.box/x", IDC_SELECT_ENCODE},
-    };
-    for (const auto& c : cases) {
-        Choose(c.file);
+    for (const auto& c : kFileActions) {
+        Choose(c.path);
         Control(&select, IDC_SELECT_BROWSE)->click();
-        EXPECT_EQ(options.FileName, c.file);
-        EXPECT_EQ(text->text().toStdString(), c.file);
-        EXPECT_TRUE(Control(&select, c.action)->isChecked()) << c.file;
+        EXPECT_EQ(options.FileName, c.path);
+        EXPECT_EQ(text->text().toStdString(), c.path);
+        EXPECT_TRUE(Control(&select, c.action)->isChecked()) << c.path;
     }
     EXPECT_EQ(filters, (QStringList{"ZIP Files (*.zip)", "EXE Files (*.exe)", "All Files (*.*)",
                                     "Plus7 Files (*.7pl;*.p*;*.err;*.cor)"}));
