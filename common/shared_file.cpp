@@ -127,7 +127,10 @@ bool CreateSharedFile(std::string_view dosPath, std::span<const std::uint8_t> co
 }
 
 bool ReplaceSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content) {
-    const std::string mapped = platform::MapPath(dosPath);
+    return ReplaceFileAt(platform::MapPath(dosPath), content);
+}
+
+bool ReplaceFileAt(const std::string& mapped, std::span<const std::uint8_t> content) {
     const std::string temporary = TemporaryName(mapped);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qim {
@@ -44,5 +45,7 @@ bool CreateSharedFile(std::string_view dosPath, std::span<const std::uint8_t> co
 // place, so a program reading it sees the old content or the new one, never a part.
 // Created files get mode 0644. False, with the old file untouched, when anything failed.
 bool ReplaceSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content);
+// The same on a Linux path taken as it is spelt (a file the user chose).
+bool ReplaceFileAt(const std::string& linuxPath, std::span<const std::uint8_t> content);
 
 }  // namespace qim

@@ -1,6 +1,6 @@
 // What the lister's core asks of its windows: message boxes and questions, the kill
-// confirmation, sounds, the status-bar text, the progress dialog of a message being
-// prepared, and the clock.
+// confirmation, sounds, the status-bar text, the progress boxes of a message being
+// prepared and of a file being split or rebuilt, and the clock.
 #pragma once
 
 #include <ctime>
@@ -37,6 +37,16 @@ class PrepareProgress {
     virtual void SetDetails(std::string_view lines) = 0;
     virtual void SetStep(std::string_view step) = 0;
     virtual void SetPosition(int percent) = 0;
+    virtual void Close() = 0;
+};
+
+// The modeless "Preparing Message" box PREPARE4SEND of a file being split or rebuilt: one
+// text, first 13 blanks, then the progress.
+class PartProgress {
+  public:
+    virtual ~PartProgress() = default;
+    virtual void Open() = 0;
+    virtual void SetText(std::string_view text) = 0;
     virtual void Close() = 0;
 };
 

@@ -50,6 +50,35 @@ inline std::string KillQuestion(std::int32_t number) {
     return "Kill " + std::to_string(number) + ".MSG ?";
 }
 
+// Message commands.
+inline constexpr std::string_view kCaptionQimwin = "QIMWIN";
+inline constexpr std::string_view kCaptionQmbbs = "QMBBS";
+inline constexpr std::string_view kCaptionMultimedia = "QIM Multimedia";
+inline constexpr std::string_view kCaptionWarning = "WARNING";
+inline constexpr std::string_view kNoMsgSelected = "No Msg Is Selected !";
+inline constexpr std::string_view kMsgDoesntExist = "That Message Doesn't Exist !";
+inline constexpr std::string_view kMsgNotExists = "That Msg Not Exists !";
+inline constexpr std::string_view kMsgIsBinary =
+    "Msg Is a Binary File !\n That File is in Files Directory";
+inline constexpr std::string_view kAskOverwrite = "File Already Exists!\n OverwriteFile?";
+inline constexpr std::string_view kSaveDialogError = "GetOpenFileName returned Error #";
+inline constexpr std::string_view kManySelected = "Many Msgs are Selected !\n Selected a Msg Only!";
+inline constexpr std::string_view kReplyMsgNotExists = "Msg Not Exists !";
+inline constexpr std::string_view kFileOperationsError = "File Operations Error !";
+inline constexpr std::string_view kInvalidHeader = "Invalid Message Header. \n    Cancel !!  ";
+// The reply's title: this prefix dropped, "RE:" put in front.
+inline constexpr std::string_view kQuotedTitle = "QIM>";
+inline constexpr std::string_view kReplyTitle = "RE:";
+inline constexpr std::string_view kReplyDraftDefault = "REPLY";
+
+// Binary files in parts.
+inline constexpr std::string_view kMarkedForDownloading =
+    "That Message Doesn't Exist !\n Marked for Downloading";
+inline constexpr std::string_view kNotMultimedia = "Msg Is Not a Valid \nQIM Multimedia File !";
+inline constexpr std::string_view kUnknownFile =
+    "UnKnown File\nCheck The Header forThe Program\nThe File is in BBS\\FILES\\ Directrory";
+inline constexpr std::string_view kCaptionPreparing = "Preparing Message";
+
 // Search.
 inline constexpr std::string_view kSearchFileError = "Can't Complete Operation!\nFile Error!";
 

@@ -94,6 +94,22 @@ bool MessageList::WriteRecord(int row, const INDEXREC& record) {
     return true;
 }
 
+bool MessageList::WriteRecordAt(std::int64_t offset, const INDEXREC& record) {
+    if (!index_.WriteAt(offset, record)) return false;
+    const std::int8_t image = ImageOf(record.Status);
+    if (const int row = RowOfOffset(offset); row >= 0 && image >= 0)
+        rows_[static_cast<std::size_t>(row)].image = image;
+    return true;
+}
+
+int MessageList::RowOfOffset(std::int64_t offset) const {
+    if (offset < INDEX_HEADER_SIZE || (offset - INDEX_HEADER_SIZE) % INDEXREC_SIZE != 0) return -1;
+    const auto record = static_cast<std::uint32_t>((offset - INDEX_HEADER_SIZE) / INDEXREC_SIZE);
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].record == record) return static_cast<int>(row);
+    return -1;
+}
+
 std::int64_t MessageList::ItemOffset(int row) const {
     return IndexRecordOffset(rows_[static_cast<std::size_t>(row)].record);
 }

@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "common/shared_file.h"
 #include "lister/column_table.h"
+#include "lister/index_scan.h"
 #include "lister/lister_host.h"
 
 namespace qim {
@@ -48,6 +49,19 @@ class MessageList {
     std::optional<INDEXREC> ReadRecord(std::int64_t offset) const;
     // Writes the record at the row's offset and takes its status image.
     bool WriteRecord(int row, const INDEXREC& record);
+    // Writes the record at its own offset in the index and gives the row showing it (if
+    // one does) the new status image. Commands keep offsets, not rows: rows move when the
+    // forwarder reports new records while a command waits for the user.
+    bool WriteRecordAt(std::int64_t offset, const INDEXREC& record);
+    // The row showing the record at that offset; -1 when none does.
+    int RowOfOffset(std::int64_t offset) const;
+    // Calls visit(offset, record) for every whole record of the index, in file order.
+    template <typename Visit>
+    bool ForEachRecord(Visit&& visit) const {
+        return ScanIndexRecords(reader_, 0, [&](std::size_t index, const INDEXREC& record) {
+            visit(IndexRecordOffset(index), record);
+        });
+    }
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     std::int64_t ItemOffset(int row) const;

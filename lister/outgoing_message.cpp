@@ -130,6 +130,22 @@ std::string CompressedTmpPath(std::int32_t number) {
     return "send\\" + std::to_string(number) + ".tmp";
 }
 
+bool NormaliseOutHeader(OUTHEADER& header) {
+    UpperCaseField(header.AtBbs);
+    SetField(header.To, platform::AnsiToOem(FieldText(header.To)));
+    UpperCaseField(header.To);
+    UpperCaseField(header.From);
+    const std::string to = FieldText(header.To);
+    return !to.empty() && to.front() != ' ';
+}
+
+void ConfirmPrivate(OUTHEADER& header, ListerDialogs& dialogs) {
+    if (header.Type == 'P' && !HasDigitOneToEight(FieldText(header.To)) &&
+        !dialogs.AskYesNo(lister_text::kAskPrivate, lister_text::kCaptionQimbbs,
+                          BoxIcon::Information))
+        header.Type = 'B';
+}
+
 bool AppendHeaderFile(std::FILE* output, const Settings& settings, Key key) {
     // A folder (or a device) opens on Linux and then fails to read: it is no header file.
     const std::string path = settings.Text(key);
@@ -150,20 +166,12 @@ bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
     progress.Open();
     progress.SetDetails(lister_text::kDetailsBlank);
 
-    UpperCaseField(header.AtBbs);
-    SetField(header.To, platform::AnsiToOem(FieldText(header.To)));
-    UpperCaseField(header.To);
-    UpperCaseField(header.From);
-
-    const std::string to = FieldText(header.To);
-    if (to.empty() || to.front() == ' ') {
+    if (!NormaliseOutHeader(header)) {
         progress.Close();
         return false;
     }
-    if (header.Type == 'P' && !HasDigitOneToEight(to) &&
-        !context.dialogs.AskYesNo(lister_text::kAskPrivate, lister_text::kCaptionQimbbs,
-                                  BoxIcon::Information))
-        header.Type = 'B';
+    ConfirmPrivate(header, context.dialogs);
+    const std::string to = FieldText(header.To);
 
     progress.SetDetails(std::string(lister_text::kDetailsDestination) + to +
                         std::string(lister_text::kDetailsBbs) + FieldText(header.AtBbs) +

@@ -36,6 +36,15 @@ struct PrepareContext {
 bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
                         const PrepareContext& context);
 
+// The header as every outgoing message takes it: AtBbs and From upper-cased, To converted
+// to the DOS character set and upper-cased. False when To is then empty or starts with a
+// blank.
+bool NormaliseOutHeader(OUTHEADER& header);
+
+// A private message whose destination holds no digit 1 to 8 is asked about; No makes it
+// a bulletin.
+void ConfirmPrivate(OUTHEADER& header, ListerDialogs& dialogs);
+
 // Appends the file that the [BBS] key (HEADERFILESTART or HEADERFILEEND) names. A file
 // that does not open, or is no plain file, adds nothing; false only when the output could
 // not be written.
