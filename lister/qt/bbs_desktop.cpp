@@ -48,7 +48,10 @@ QMdiSubWindow* BBSDSKTP::AddChild(QWidget* view, std::string_view caption) {
 
 void BBSDSKTP::OpenBbsList() {
     ListerShell& shell = shell_;
-    auto* view = new BBSVIEW(hosts_, sendView_, [&shell] { return shell.ForwarderSeen(); });
+    // The "Send List" the view queues in is the one open at the time; none while closed.
+    auto* view = new BBSVIEW(hosts_, {[&shell] { return shell.ForwarderSeen(); },
+                                      [&shell](std::uint32_t wParam) { shell.PostReadNow(wParam); },
+                                      [this] { return SendView(); }});
     // The shell must not reach a list that is gone.
     connect(view, &QObject::destroyed, [&shell] { shell.SetBbsList(nullptr); });
     shell_.SetBbsList(&view->Core().List());

@@ -1,6 +1,7 @@
 #include "lister/qt/bbs_view_window.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -13,6 +14,10 @@
 #include "lister/qt/reader_window.h"
 #include "lister/qt/search_dialog.h"
 #include "lister/qt/send_list_window.h"
+#include "lister/send_queue.h"
+#include "platform/dos_path.h"
+#include "platform/process.h"
+#include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/menu_resource.h"
 
 namespace qim {
@@ -31,17 +36,69 @@ class WaitCursor {
 
 }  // namespace
 
+// The windows' side of the message commands.
+class BBSVIEW::CommandHost final : public MessageCommandHost {
+  public:
+    CommandHost(BBSVIEW& view, const ListerHosts& hosts) : view_(view), hosts_(hosts) {}
+
+    MoveTarget AskMoveTarget() override {
+        platform::OpenFileRequest request;
+        request.filters = {QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files (*.txt)")};
+        const platform::OpenFileResult result =
+            platform::GetSaveFileName(&view_, request, QString());
+        if (result.path.isEmpty()) return {std::nullopt, result.error};
+        return {QFile::encodeName(result.path).toStdString(), 0};
+    }
+
+    bool EditReply(std::string& draftPath, OUTHEADER&) override {
+        // No compose dialog yet: the quoted draft opens in the read editor, and nothing
+        // is queued.
+        platform::StartProgram(hosts_.settings.Text(Key::BbsReadEditor),
+                               {platform::MapPath(draftPath)});
+        return false;
+    }
+
+    void PostReadNow(std::uint32_t wParam) override {
+        if (view_.links_.postReadNow) view_.links_.postReadNow(wParam);
+    }
+
+    std::optional<std::int32_t> QueueMsg(std::string_view textPath,
+                                         const OUTHEADER& header) override {
+        const auto queued = QueueMsgFiles(textPath, header, hosts_.clock);
+        if (!queued) return std::nullopt;
+        if (SNDVIEW* send = view_.SendList()) send->RefreshMsg(queued->number);
+        return queued->number;
+    }
+
+  private:
+    BBSVIEW& view_;
+    ListerHosts hosts_;
+};
+
 BBSVIEW::BBSVIEW(const ListerHosts& hosts, SNDVIEW* sendList, std::function<bool()> forwarderRuns,
                  QWidget* parent)
+    : BBSVIEW(hosts,
+              {std::move(forwarderRuns),
+               {},
+               [kept = QPointer<SNDVIEW>(sendList)] { return kept.data(); }},
+              parent) {}
+
+BBSVIEW::BBSVIEW(const ListerHosts& hosts, BbsViewLinks links, QWidget* parent)
     : ShareSplitter(Qt::Horizontal, kTreeShareDefault, parent),
       settings_(hosts.settings),
       core_(hosts.settings, hosts.status, hosts.dialogs, hosts.clock),
-      sendList_(sendList),
-      forwarderRuns_(std::move(forwarderRuns)) {
+      links_(std::move(links)),
+      commandHost_(std::make_unique<CommandHost>(*this, hosts)),
+      killQuestion_(std::make_unique<KillDialogQuestion>(this)),
+      prepareBox_(std::make_unique<PrepareMsgDialog>()),
+      partsBox_(std::make_unique<Prepare4SendDialog>()) {
     setObjectName(QStringLiteral("BBSVIEW"));
     reader_ = new ReaderWindow;
     tree_ = new TPaneTreeWindow(core_.Tree(), hosts.dialogs);
     core_.Setup();
+    commands_ = std::make_unique<MessageCommands>(
+        core_.List(), CommandHosts{hosts.settings, hosts.dialogs, *killQuestion_, *commandHost_,
+                                   *prepareBox_, *partsBox_, hosts.clock});
     model_ = new MessageListModel(core_, StatusImages(), this);
     list_ = new TPaneListWindow(model_, core_.OwnerDrawn());
     RefreshColours();
@@ -63,6 +120,8 @@ BBSVIEW::BBSVIEW(const ListerHosts& hosts, SNDVIEW* sendList, std::function<bool
 
     connect(tree_, &TPaneTreeWindow::FolderSelected, this, &BBSVIEW::ShowFolder);
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, &BBSVIEW::ColumnClick);
+    connect(list_, &QAbstractItemView::doubleClicked, this, &BBSVIEW::NmDblClick);
+    connect(list_, &TPaneListWindow::ReturnPressed, this, &BBSVIEW::NmDblClick);
     if (core_.OwnerDrawn())
         connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &BBSVIEW::FollowSelection);
@@ -72,12 +131,47 @@ BBSVIEW::~BBSVIEW() {
     CleanupWindow();
 }
 
+SNDVIEW* BBSVIEW::SendList() const {
+    return links_.sendList ? links_.sendList() : nullptr;
+}
+
 bool BBSVIEW::HandlesCommand(int id) const {
-    return id == CM_SEARCHLIST || id == CM_NEWFOLDER || id == CM_COLUMNS;
+    switch (id) {
+        case CM_READMSG:
+        case CM_GETMSG:
+        case CM_SEARCHLIST:
+        case CM_KILLMSG:
+        case CM_MOVEMSG:
+        case CM_NEWFOLDER:
+        case CM_REPLYMSG:
+        case CM_DECODE7PLUS:
+        case CM_COLUMNS:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void BBSVIEW::Command(int id) {
     switch (id) {
+        case CM_READMSG:
+            CmReadMsg();
+            break;
+        case CM_GETMSG:
+            CmGetMsg();
+            break;
+        case CM_KILLMSG:
+            CmKillMsg();
+            break;
+        case CM_MOVEMSG:
+            CmMoveMsg();
+            break;
+        case CM_REPLYMSG:
+            CmReplyMsg();
+            break;
+        case CM_DECODE7PLUS:
+            CmDecode7Plus();
+            break;
         case CM_SEARCHLIST:
             CmSearch();
             break;
@@ -118,6 +212,39 @@ void BBSVIEW::RefreshColours() {
 void BBSVIEW::ShowFolder(std::int32_t id) {
     const WaitCursor wait;
     list_->ChangeRows([&] { core_.ShowFolder(id); });
+}
+
+void BBSVIEW::OnSelection(void (MessageCommands::*command)(const std::vector<int>&)) {
+    ((*commands_).*command)(list_->GetSelection());
+    model_->AllRowsChanged();
+}
+
+void BBSVIEW::CmReadMsg() {
+    OnSelection(&MessageCommands::CmReadMsg);
+}
+
+void BBSVIEW::CmGetMsg() {
+    OnSelection(&MessageCommands::CmGetMsg);
+}
+
+void BBSVIEW::CmKillMsg() {
+    OnSelection(&MessageCommands::CmKillMsg);
+}
+
+void BBSVIEW::CmMoveMsg() {
+    OnSelection(&MessageCommands::CmMoveMsg);
+}
+
+void BBSVIEW::CmReplyMsg() {
+    OnSelection(&MessageCommands::CmReplyMsg);
+}
+
+void BBSVIEW::CmDecode7Plus() {
+    OnSelection(&MessageCommands::CmDecode7Plus);
+}
+
+void BBSVIEW::NmDblClick() {
+    OnSelection(&MessageCommands::NmDblClick);
 }
 
 void BBSVIEW::CmSearch() {
@@ -180,7 +307,7 @@ void BBSVIEW::CleanupWindow() {
     if (cleanedUp_) return;
     cleanedUp_ = true;
     core_.Cleanup({Share(), right_->Share()}, list_->WidthsByPosition(),
-                  forwarderRuns_ ? forwarderRuns_() : false);
+                  links_.forwarderRuns ? links_.forwarderRuns() : false);
 }
 
 }  // namespace qim

@@ -7,14 +7,19 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/settings.h"
 #include "lister/bbs_view.h"
 #include "lister/lister_host.h"
 #include "lister/lister_shell.h"
+#include "lister/message_commands.h"
 #include "lister/qt/command_target.h"
+#include "lister/qt/kill_dialog.h"
 #include "lister/qt/pane_list_window.h"
+#include "lister/qt/prepare4send_dialog.h"
+#include "lister/qt/prepare_dialog.h"
 #include "lister/qt/send_list_window.h"
 #include "lister/qt/share_splitter.h"
 
@@ -33,6 +38,16 @@ struct ListerHosts {
     const ListerClock& clock;
 };
 
+// What the "BBS List" reaches outside itself.
+struct BbsViewLinks {
+    // Whether a forwarder may hold offsets into the index (asked at close).
+    std::function<bool()> forwarderRuns;
+    // BBSREADNOW to every program.
+    std::function<void(std::uint32_t)> postReadNow;
+    // The "Send List" open now; none while it is closed.
+    std::function<SNDVIEW*()> sendList;
+};
+
 class BBSVIEW final : public ShareSplitter, public CommandTarget {
     Q_OBJECT
 
@@ -40,6 +55,7 @@ class BBSVIEW final : public ShareSplitter, public CommandTarget {
     // `forwarderRuns` tells at close whether a forwarder may hold offsets into the index.
     BBSVIEW(const ListerHosts& hosts, SNDVIEW* sendList, std::function<bool()> forwarderRuns,
             QWidget* parent = nullptr);
+    BBSVIEW(const ListerHosts& hosts, BbsViewLinks links, QWidget* parent = nullptr);
     ~BBSVIEW() override;
 
     bool HandlesCommand(int id) const override;
@@ -51,7 +67,9 @@ class BBSVIEW final : public ShareSplitter, public CommandTarget {
     ReaderWindow* Reader() const { return reader_; }
     ShareSplitter* ListSplitter() const { return right_; }
     QMenu* ContextMenu() const { return contextMenu_; }
-    SNDVIEW* SendList() const { return sendList_; }
+    SNDVIEW* SendList() const;
+    MessageCommands& Commands() { return *commands_; }
+    Prepare4SendDialog* PartProgressBox() const { return partsBox_.get(); }
 
     // The registered messages of the forwarder change the rows behind the view's back:
     // keep the selection before, and start the view afresh after.
@@ -60,6 +78,15 @@ class BBSVIEW final : public ShareSplitter, public CommandTarget {
     // After the settings sheet or the font dialog: the colours of the marked rows and the
     // reader's face in the owner-drawn rows.
     void RefreshColours();
+
+    // The message commands on the selected rows.
+    void CmReadMsg();
+    void CmGetMsg();
+    void CmKillMsg();
+    void CmMoveMsg();
+    void CmReplyMsg();
+    void CmDecode7Plus();
+    void NmDblClick();
 
     void CmSearch();
     void CmNewFolder();
@@ -75,13 +102,21 @@ class BBSVIEW final : public ShareSplitter, public CommandTarget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    class CommandHost;
+
     void FollowSelection();
     void ShowInReader(int row);
+    // Runs a message command on the selected rows and repaints the rows it changed.
+    void OnSelection(void (MessageCommands::*command)(const std::vector<int>&));
 
     const Settings& settings_;
     BbsView core_;
-    QPointer<SNDVIEW> sendList_;
-    std::function<bool()> forwarderRuns_;
+    BbsViewLinks links_;
+    std::unique_ptr<CommandHost> commandHost_;
+    std::unique_ptr<KillDialogQuestion> killQuestion_;
+    std::unique_ptr<PrepareMsgDialog> prepareBox_;
+    std::unique_ptr<Prepare4SendDialog> partsBox_;
+    std::unique_ptr<MessageCommands> commands_;
     ReaderWindow* reader_ = nullptr;
     TPaneTreeWindow* tree_ = nullptr;
     MessageListModel* model_ = nullptr;

@@ -92,6 +92,10 @@ void MessageListModel::RowChanged(int row) {
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
+void MessageListModel::AllRowsChanged() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+}
+
 void MessageListModel::ColumnsReplaced() {
     emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));

@@ -40,6 +40,8 @@ class MessageListModel final : public QAbstractTableModel {
     void RowsReplaced();
     // The core changed one row's record or image.
     void RowChanged(int row);
+    // The core changed the records or images of any rows.
+    void AllRowsChanged();
     // The columns took new positions.
     void ColumnsReplaced();
 

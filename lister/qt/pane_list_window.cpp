@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <unordered_map>
@@ -140,6 +141,15 @@ TPaneListWindow::TPaneListWindow(MessageListModel* model, bool ownerDrawn, QWidg
     } else {
         setItemDelegate(new ListRowDelegate(this));
     }
+}
+
+void TPaneListWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit ReturnPressed();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TPaneListWindow::SetColours(const ListColours& colours) {

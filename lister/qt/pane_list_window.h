@@ -108,6 +108,13 @@ class TPaneListWindow final : public QTableView {
     void ApplyColumns(const ColumnTable& columns);
     std::array<int, kColumnCount> WidthsByPosition() const;
 
+  signals:
+    // Enter on the list (the list's NM_RETURN); a double click is doubleClicked.
+    void ReturnPressed();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     MessageListModel* model_;
     OwnerDrawDelegate* delegate_ = nullptr;

@@ -485,8 +485,7 @@ TEST_F(BbsListWindowTest, TheContextMenuHoldsTheMessageCommands) {
     Texts items;
     for (QAction* action : menu->actions()) {
         items.push_back(action->text().toStdString());
-        // Their handlers come with the message commands.
-        EXPECT_FALSE(action->isEnabled());
+        EXPECT_TRUE(action->isEnabled());
     }
     EXPECT_EQ(items, (Texts{"&Get/UnGet Msg", "&Read Msg", "&Kill Msg", "&Move Msg"}));
     menu->hide();

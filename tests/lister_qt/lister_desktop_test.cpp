@@ -286,14 +286,15 @@ TEST_F(ListerDesktopTest, ACommandIsEnabledWhenTheRouteToItHandlesIt) {
     const std::vector<int> always = {
         CM_ABOUT,   CM_SENDLIST,     CM_BBSLIST,    CM_EXIT,          CM_TOOLBAR,    CM_STATUSBAR,
         CM_CASCADE, CM_TILEVERTICAL, CM_PROPERTIES, CM_FONTSELECTION, CM_HELPTOPICS, CM_WHATSTHIS};
-    const std::vector<int> bbsList = {CM_SEARCHLIST, CM_NEWFOLDER, CM_COLUMNS};
-    // Still to come: the message commands and the send list's commands.
-    const std::vector<int> none = {CM_READMSG,  CM_GETMSG,   CM_KILLMSG,  CM_MOVEMSG,
-                                   CM_SENDFILE, CM_WRITEMSG, CM_REPLYMSG, CM_DECODE7PLUS};
+    const std::vector<int> bbsList = {CM_SEARCHLIST, CM_NEWFOLDER, CM_COLUMNS,
+                                      CM_READMSG,    CM_GETMSG,    CM_KILLMSG,
+                                      CM_MOVEMSG,    CM_REPLYMSG,  CM_DECODE7PLUS};
+    // Still to come: the send list's commands.
+    const std::vector<int> none = {CM_SENDFILE, CM_WRITEMSG};
     for (int id : always) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
     for (int id : bbsList) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
     for (int id : none) EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
-    EXPECT_FALSE(frame->Command(CM_READMSG));
+    EXPECT_FALSE(frame->Command(CM_SENDFILE));
 
     lister->Desktop()->setActiveSubWindow(lister->Desktop()->SendChild());
     QCoreApplication::processEvents();
