@@ -84,9 +84,7 @@ int OpenTarget(const std::string& path, std::int64_t total) {
 // The rebuilt file keeps the sender's spelling, unless a file of the name in another case
 // is there already.
 std::string TargetPath(const std::string& name) {
-    const std::string mapped = platform::MapPath(ReceivedFilePath(name));
-    if (platform::FileExists(mapped)) return mapped;
-    return platform::MapPath("bbs\\files") + "/" + name;
+    return platform::MapPathKeepingName(ReceivedFilePath(name));
 }
 
 }  // namespace

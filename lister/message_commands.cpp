@@ -279,7 +279,7 @@ void MessageCommands::CmDecode7Plus(const std::vector<int>& rows) {
 
 void MessageCommands::ShowHtml(const std::string& messagePath) {
     if (hosts_.settings.Number(Key::HtmlFilter) != 0) return;
-    const std::string page = Absolute(platform::MapPath(HTML_PAGE_PATH));
+    const std::string page = Absolute(platform::MapPathKeepingName(HTML_PAGE_PATH));
     if (ExtractHtml(messagePath, page)) platform::OpenWithDefault(page);
 }
 

@@ -210,6 +210,17 @@ bool MakeDirectory(std::string_view dosPath) {
     return IsDirectory(mapped);
 }
 
+std::string MapPathKeepingName(std::string_view dosPath) {
+    const std::string mapped = MapPath(dosPath);
+    if (Exists(mapped)) return mapped;
+    const auto cut = dosPath.find_last_of("\\/");
+    if (cut == std::string_view::npos) return std::string(dosPath);
+    const std::string_view name = dosPath.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..") return mapped;
+    const std::string folder = MapPath(dosPath.substr(0, cut));
+    return folder.empty() || folder == "." ? std::string(name) : Join(folder, name);
+}
+
 DosFile OpenDosFile(std::string_view dosPath, const char* mode) {
     return DosFile(std::fopen(MapPath(dosPath).c_str(), mode));
 }

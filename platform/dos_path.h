@@ -20,6 +20,10 @@ namespace platform {
 // upper case for a relative path, and as given for an absolute Linux path.
 std::string MapPath(std::string_view dosPath);
 
+// As MapPath, but a file that does not exist yet keeps the spelling of its name as given
+// (its folders are mapped as usual): for files the user or a sender named.
+std::string MapPathKeepingName(std::string_view dosPath);
+
 // Files matching a DOS wildcard pattern ("SEND\*.OUT", "BBS\*.MSG", "*.P??") without
 // regard to case, as mapped paths. Sorted by the number a name starts with (names
 // without one last), then by name, so that "3.out" comes before "12.OUT".

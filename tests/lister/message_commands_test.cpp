@@ -189,7 +189,7 @@ TEST_F(MessageCommandsTest, AnHtmlMessageIsShownFromItsHtmlLine) {
     Open({html});
     Message(7, "x\r\n<html>\r\nb\r\n");
     commands.CmReadMsg(Rows({7}));
-    const std::string pagePath = platform::MapPath("HTML\\temp.htm");
+    const std::string pagePath = "HTML/temp.htm";
     EXPECT_EQ(test::Bytes(pagePath), "<html>\r\nb\r\n");
     const Argv page{"xdg-open", (fs::current_path() / pagePath).string()};
     EXPECT_EQ(spawns.spawned, (std::vector<Argv>{page}));

@@ -1,5 +1,6 @@
 // Pictures of the lister's windows with a populated index, for a person to look at:
-// "BBS List" in both list kinds, the Folders, search and column-order dialogs. They go to
+// "BBS List" in both list kinds, the Folders, search, column-order and kill dialogs and
+// the box of a file split into parts. They go to
 // $QIM_SCREENSHOT_DIR, else to qimbbs-screens in the system's temp folder.
 #include <gtest/gtest.h>
 
@@ -9,11 +10,15 @@
 #include <fstream>
 
 #include "common/record_bytes.h"
+#include "lister/file_split.h"
+#include "lister/lister_texts.h"
 #include "lister/qt/drag_list_dialog.h"
 #include "lister/qt/folders_dialog.h"
+#include "lister/qt/kill_dialog.h"
 #include "lister/qt/lister_app.h"
 #include "lister/qt/pane_list_window.h"
 #include "lister/qt/pane_tree_window.h"
+#include "lister/qt/prepare4send_dialog.h"
 #include "lister/qt/search_dialog.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
 
@@ -136,6 +141,18 @@ TEST_F(ListerScreenshotTest, Dialogs) {
     columns.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&columns));
     Save(&columns, "column_dialog");
+
+    KILLDIAL kill(nullptr, lister_text::KillQuestion(4135), 3);
+    kill.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kill));
+    Save(&kill, "kill_dialog");
+
+    Prepare4SendDialog parts;
+    parts.Open();
+    parts.SetText(SplitProgressText(2, 3, "photo.jpg", "picture", 20145, 50000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parts));
+    Save(&parts, "prepare4send_box");
+    parts.Close();
 }
 
 }  // namespace

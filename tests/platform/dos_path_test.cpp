@@ -43,6 +43,16 @@ TEST(DosPath, NewNamesTakeOneSpelling) {
     EXPECT_EQ(MapPath(dir.path() + "/BBS/1.msg"), dir.path() + "/bbs/1.MSG");
 }
 
+TEST(DosPath, NewFilesCanKeepTheSpellingOfTheirName) {
+    qim::test::TempDir dir;
+    Touch("bbs/files/Old.Bin");
+    EXPECT_EQ(platform::MapPathKeepingName("BBS\\FILES\\photo.jpg"), "bbs/files/photo.jpg");
+    EXPECT_EQ(platform::MapPathKeepingName("BBS\\FILES\\OLD.BIN"), "bbs/files/Old.Bin");
+    EXPECT_EQ(platform::MapPathKeepingName("HTML\\temp.htm"), "HTML/temp.htm");
+    EXPECT_EQ(platform::MapPathKeepingName("temp.htm"), "temp.htm");
+    EXPECT_EQ(MapPath("HTML\\temp.htm"), "HTML/TEMP.HTM");
+}
+
 TEST(DosPath, PatternFindsEverySpellingInNumberOrder) {
     qim::test::TempDir dir;
     Touch("send/3.out");
