@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -124,23 +123,6 @@ bool CreateSharedFile(std::string_view dosPath, std::span<const std::uint8_t> co
     if (linkError == EPERM || linkError == ENOTSUP || linkError == EXDEV)
         return CreateInPlace(mapped, content);
     return false;
-}
-
-bool ReplaceSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content) {
-    return ReplaceFileAt(platform::MapPath(dosPath), content);
-}
-
-bool ReplaceFileAt(const std::string& mapped, std::span<const std::uint8_t> content) {
-    const std::string temporary = TemporaryName(mapped);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, 0, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), mapped.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace qim

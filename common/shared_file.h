@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace qim {
@@ -40,12 +39,5 @@ class SharedFile {
 // whole content at once, so a program starting at the same moment never sees it empty,
 // and one that created it first wins. True when the file exists afterwards.
 bool CreateSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content);
-
-// Writes the file whole under a temporary name beside it, flushed, and renames it into
-// place, so a program reading it sees the old content or the new one, never a part.
-// Created files get mode 0644. False, with the old file untouched, when anything failed.
-bool ReplaceSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content);
-// The same on a Linux path taken as it is spelt (a file the user chose).
-bool ReplaceFileAt(const std::string& linuxPath, std::span<const std::uint8_t> content);
 
 }  // namespace qim

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "common/record_bytes.h"
-#include "common/shared_file.h"
 #include "common/string_helpers.h"
 #include "common/window_messages.h"
 #include "lister/file_part_line.h"
@@ -198,11 +197,11 @@ void MessageCommands::CmMoveMsg(const std::vector<int>& rows) {
             continue;
         }
         const bool exists = std::filesystem::exists(*target.path);
-        if (exists || !ReplaceFileAt(*target.path, Bytes(*text))) {
+        if (exists || !platform::ReplaceWholeFileAt(*target.path, Bytes(*text))) {
             if (!hosts_.dialogs.AskYesNo(lister_text::kAskOverwrite, lister_text::kCaptionQimbbs,
                                          BoxIcon::Stop))
                 return;
-            if (!ReplaceFileAt(*target.path, Bytes(*text))) {
+            if (!platform::ReplaceWholeFileAt(*target.path, Bytes(*text))) {
                 hosts_.dialogs.ShowMessage(lister_text::kFileOperationsError,
                                            lister_text::kCaptionQimbbs, BoxIcon::Stop);
                 continue;
@@ -296,7 +295,7 @@ bool ExtractHtml(const std::string& messagePath, const std::string& htmlPath) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return ReplaceFileAt(htmlPath, Bytes(rest));
+    return platform::ReplaceWholeFileAt(htmlPath, Bytes(rest));
 }
 
 bool CopyQuoted(const std::string& sourcePath, const std::string& destinationPath) {
@@ -313,7 +312,7 @@ bool CopyQuoted(const std::string& sourcePath, const std::string& destinationPat
         quoted.append(*text, start, end - start);
         start = end;
     }
-    return ReplaceFileAt(destinationPath, Bytes(quoted));
+    return platform::ReplaceWholeFileAt(destinationPath, Bytes(quoted));
 }
 
 std::string ReplyDraftPath(std::string_view from) {

@@ -7,7 +7,6 @@
 
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
-#include "common/shared_file.h"
 #include "platform/dos_path.h"
 
 namespace qim {
@@ -49,7 +48,7 @@ std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPa
     if (in) {
         const std::vector<std::uint8_t> text((std::istreambuf_iterator<char>(in)),
                                              std::istreambuf_iterator<char>());
-        queued.copied = !in.bad() && ReplaceSharedFile(SendCopyPath(header.Number), text);
+        queued.copied = !in.bad() && platform::ReplaceWholeFile(SendCopyPath(header.Number), text);
     }
     return queued;
 }

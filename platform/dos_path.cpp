@@ -308,7 +308,10 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
 }
 
 bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes) {
-    const std::string path = MapPath(dosPath);
+    return ReplaceWholeFileAt(MapPath(dosPath), bytes);
+}
+
+bool ReplaceWholeFileAt(const std::string& path, std::span<const std::uint8_t> bytes) {
     struct stat existing {};
     const bool keepMode = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     // No wildcard of the programs matches this name ("SEND\*.OUT" does not).

@@ -71,6 +71,8 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath);
 // never a part. An existing file's access rights are kept. False, with the old file as it
 // was and no temporary left behind, when any step failed.
 bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes);
+// The same on a Linux path taken as it is spelt, unmapped (a file the user chose).
+bool ReplaceWholeFileAt(const std::string& linuxPath, std::span<const std::uint8_t> bytes);
 
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(std::string_view dosPath);

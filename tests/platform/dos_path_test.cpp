@@ -126,4 +126,17 @@ TEST(DosPath, AWholeFileReplacesTheOldOneInOneStep) {
     EXPECT_EQ(std::distance(fs::directory_iterator("BBS"), fs::directory_iterator()), 3);
 }
 
+TEST(DosPath, AWholeFileAtALinuxPathKeepsItsSpelling) {
+    qim::test::TempDir dir;
+    Touch("out/notes.txt");
+    const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
+    // The user chose "Notes.txt": "notes.txt" beside it is not touched.
+    ASSERT_TRUE(platform::ReplaceWholeFileAt(dir.path() + "/out/Notes.txt", bytes));
+    EXPECT_EQ(fs::file_size("out/Notes.txt"), 3u);
+    EXPECT_EQ(fs::file_size("out/notes.txt"), 1u);
+    EXPECT_FALSE(platform::ReplaceWholeFileAt(dir.path() + "/nowhere/x.txt", bytes));
+    EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 2);
+}
+
 }  // namespace
