@@ -44,7 +44,11 @@ QIMFWD=$(find_program QIMFWD forwarder/qt/QIMFWD)
 QIMBBS=$(find_program QIMBBS lister/qt/QIMBBS)
 # The lister starts the station's other programs beside itself or from PATH.
 QIM7PLUS=$(find_program QIM7PLUS sevenplus/QIM7PLUS)
-[ -n "$QIM7PLUS" ] && export PATH="$(dirname "$QIM7PLUS"):$PATH"
+QIMEDIT=$(find_program QIMEDIT editor/qt/QIMEDIT)
+for program in "$QIM7PLUS" "$QIMEDIT"; do
+    if [ -n "$program" ]; then PATH="$(dirname "$program"):$PATH"; fi
+done
+export PATH
 FILES_DEMO=$(find_program station_demo tools/demo/station_demo)
 
 DEMO=${DEMO_FOLDER:-$(mktemp -d "${TMPDIR:-/tmp}/qim-demo.XXXXXX")}
