@@ -3,7 +3,7 @@
 
 namespace qim {
 
-enum class BoxIcon { None, Information, Stop };
+enum class BoxIcon { None, Information, Stop, Exclamation };
 
 // The buttons of a message box.
 enum class BoxButtons { Ok, OkCancel };

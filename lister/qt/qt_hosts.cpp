@@ -19,6 +19,8 @@ platform::MessageIcon IconOf(BoxIcon icon) {
             return platform::MessageIcon::Information;
         case BoxIcon::Stop:
             return platform::MessageIcon::Stop;
+        case BoxIcon::Exclamation:
+            return platform::MessageIcon::Warning;
         case BoxIcon::None:
             break;
     }

@@ -12,6 +12,7 @@
 #include "common/record_bytes.h"
 #include "lister/file_split.h"
 #include "lister/lister_texts.h"
+#include "lister/qt/compose_dialog.h"
 #include "lister/qt/drag_list_dialog.h"
 #include "lister/qt/folders_dialog.h"
 #include "lister/qt/kill_dialog.h"
@@ -156,3 +157,24 @@ TEST_F(ListerScreenshotTest, Dialogs) {
 }
 
 }  // namespace
+
+TEST_F(ListerScreenshotTest, ComposeDialog) {
+    std::string draft = "SEND\\11.TXT";
+    OUTHEADER header;
+    WRITEMESSAGEDIALOG compose(nullptr, draft, header, false);
+    compose.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&compose));
+    Save(&compose, "compose_new");
+
+    std::ofstream("SEND/DK2XY.TXT", std::ios::binary)
+        << ">Hello,\r\n>\r\n>the 7PLUS files arrive in parts; the converter joins them\r\n"
+           ">once every part is in.\r\n>\r\n>73 de DK2XY\r\n";
+    std::string reply = "SEND\\DK2XY.TXT";
+    SetField(header.To, "DK2XY");
+    SetField(header.AtBbs, "DB0ABC.#BAY.DEU.EU");
+    SetField(header.Title, "RE:Your question about 7PLUS");
+    WRITEMESSAGEDIALOG answer(nullptr, reply, header, true);
+    answer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&answer));
+    Save(&answer, "compose_reply");
+}
