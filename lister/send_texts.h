@@ -17,4 +17,24 @@ inline constexpr std::string_view kUnableToWrite = "Unable to write file \"%s\" 
 inline constexpr std::string_view kUnableToRead = "Unable to read file \"%s\" from disk";
 inline constexpr std::string_view kUntitledName = "Msg Contents (Untitled)";
 
+// Send list.
+inline constexpr std::string_view kCaptionSendMsgsList = "Send Msg's List";
+inline constexpr std::string_view kCaptionSendsList = "Send's List";
+inline constexpr std::string_view kCaptionSendBox = "QIMBBS Send";
+inline constexpr std::string_view kCaptionText = "QIMBBS TEXT";
+inline constexpr std::string_view kCaptionFileQim = "QIMBBS fileqim";
+inline constexpr std::string_view kCaptionWarning = "WARNING";
+inline constexpr std::string_view kNoMsgSelected = "No Msg Is Selected !";
+inline constexpr std::string_view kFileError = "File Error !";
+inline constexpr std::string_view kMessageDoesntExist = "That Message Doesn't Exist !";
+inline constexpr std::string_view kMsgNotExists = "That Msg Not Exists !";
+inline constexpr std::string_view kPostpone = "Postpone Sending This Message";
+// After a failed preparation: of Write New Msg, and of a file or the 7PLUS parts.
+inline constexpr std::string_view kInvalidHeaderWrite = "Invalid Message Header. \n    Cancel !!  ";
+inline constexpr std::string_view kInvalidHeader = "Invalid Message Header.\n   Cancel !!  ";
+inline constexpr std::string_view kConverterNotFound = "QIM7PLUS.EXE Not Found !!";
+inline constexpr std::string_view kConverterFailed = "QIM7PLUS Failed !!";
+// Followed by the error code in decimal.
+inline constexpr std::string_view kOpenFileError = "GetOpenFileName returned Error #";
+
 }  // namespace qim::send_text

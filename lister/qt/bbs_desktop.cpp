@@ -60,7 +60,7 @@ void BBSDSKTP::OpenBbsList() {
 }
 
 SNDVIEW* BBSDSKTP::MakeSendView() {
-    auto* view = new SNDVIEW;
+    auto* view = new SNDVIEW(hosts_, shell_);
     ListerShell& shell = shell_;
     connect(view, &QObject::destroyed, [&shell] { shell.SetSendList(nullptr); });
     shell_.SetSendList(view);

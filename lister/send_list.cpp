@@ -1,0 +1,349 @@
+#include "lister/send_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/msg_counter.h"
+#include "common/msg_files.h"
+#include "common/record_bytes.h"
+#include "common/string_helpers.h"
+#include "lister/lister_texts.h"
+#include "lister/message_commands.h"
+#include "lister/send_queue.h"
+#include "lister/send_texts.h"
+#include "platform/dos_path.h"
+
+namespace qim {
+namespace {
+
+// The format puts at most 255 parts in a list.
+constexpr int kMaxSevenPlusParts = 255;
+// The first line of the converter's list is read up to this length.
+constexpr int kListLineMax = 253;
+
+// The first run of characters other than '-': the call without its SSID.
+std::string FirstCallRun(std::string_view call) {
+    const std::size_t start = call.find_first_not_of('-');
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = call.find('-', start);
+    return std::string(call.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+// "%s\send\%ld.%s" of the current directory, as the programs started on it want it.
+std::string FullPath(std::string_view dosPath) {
+    return std::filesystem::absolute(platform::MapPath(dosPath)).string();
+}
+
+}  // namespace
+
+SendKind SendKindFor(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const bool text = dot != std::string_view::npos &&
+                      path.find_first_of("\\/", dot) == std::string_view::npos &&
+                      SameIgnoringCase(path.substr(dot), ".TXT");
+    return text ? SEND_KIND_TEXT : SEND_KIND_BINARY;
+}
+
+std::string NewDraftPath(std::int32_t number) {
+    return "SEND\\" + std::to_string(number) + ".TXT";
+}
+
+std::string SevenPlusPartName(std::string_view base, int part, int count) {
+    char name[32];
+    if (count == 1)
+        std::snprintf(name, sizeof name, "%.*s.7pl", static_cast<int>(base.size()), base.data());
+    else
+        std::snprintf(name, sizeof name, "%.*s.P%2.2x", static_cast<int>(base.size()), base.data(),
+                      static_cast<unsigned>(part));
+    return name;
+}
+
+bool PlainBaseName(std::string_view base) {
+    return !base.empty() && base.size() <= 8 &&
+           base.find_first_of("/\\:") == std::string_view::npos &&
+           base.find("..") == std::string_view::npos;
+}
+
+bool SendList::Open() {
+    const bool opened = index_.Open(SEND_INDEX_PATH) ||
+                        (EnsureIndexFile(SEND_INDEX_PATH) && index_.Open(SEND_INDEX_PATH));
+    EnsureMsgCounter(MSG_COUNTER_START_LISTER);
+    FillList();
+    return opened;
+}
+
+std::string SendList::RowText(int row) const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%8ld", static_cast<long>(RowNumber(row)));
+    return text;
+}
+
+std::int32_t SendList::RowNumber(int row) const {
+    return rows_.at(static_cast<std::size_t>(row)).number;
+}
+
+int SendList::RowImage(int row) const {
+    return rows_.at(static_cast<std::size_t>(row)).image;
+}
+
+std::int64_t SendList::ItemOffset(int row) const {
+    return rows_.at(static_cast<std::size_t>(row)).offset;
+}
+
+std::optional<INDEXREC> SendList::ReadRecord(int row) const {
+    if (row < 0 || row >= RowCount()) return std::nullopt;
+    return index_.ReadAt(ItemOffset(row));
+}
+
+bool SendList::WriteRecord(int row, const INDEXREC& record) {
+    if (row < 0 || row >= RowCount() || !index_.WriteAt(ItemOffset(row), record)) return false;
+    Row& shown = rows_[static_cast<std::size_t>(row)];
+    shown.number = record.Number;
+    shown.image = static_cast<std::int8_t>(StatusImageIndex(record.Status));
+    if (view_ != nullptr) view_->RowChanged(row);
+    return true;
+}
+
+int SendList::RowOfOffset(std::int64_t offset) const {
+    for (int row = 0; row < RowCount(); ++row)
+        if (ItemOffset(row) == offset) return row;
+    return -1;
+}
+
+int SendList::InsertRecord(std::int64_t offset, const INDEXREC& record) {
+    const Row added{offset, record.Number,
+                    static_cast<std::int8_t>(StatusImageIndex(record.Status))};
+    char text[16];
+    std::snprintf(text, sizeof text, "%8ld", static_cast<long>(record.Number));
+    // Descending by the row text; a row of the same text goes below those there.
+    int row = 0;
+    while (row < RowCount() && RowText(row) >= text) ++row;
+    if (view_ != nullptr) view_->BeforeInsert(row);
+    rows_.insert(rows_.begin() + row, added);
+    if (view_ != nullptr) view_->AfterInsert();
+    return row;
+}
+
+void SendList::FillList() {
+    if (view_ != nullptr) view_->BeforeReset();
+    SendListRows* view = std::exchange(view_, nullptr);
+    rows_.clear();
+    shownRecords_ = index_.IsOpen() ? index_.RecordCount() : 0;
+    for (std::size_t i = shownRecords_; i-- > 0;) {
+        const std::int64_t offset = IndexRecordOffset(i);
+        if (const auto record = index_.ReadAt(offset)) InsertRecord(offset, *record);
+    }
+    view_ = view;
+    if (view_ != nullptr) view_->AfterReset();
+}
+
+std::optional<std::int32_t> SendList::QueueMsg(std::string_view textPath, const OUTHEADER& header) {
+    const auto queued = QueueMsgFiles(index_, textPath, header, context_.clock);
+    if (!queued) return std::nullopt;
+    AppendNew();
+    return queued->number;
+}
+
+void SendList::AppendNew() {
+    const std::size_t count = index_.IsOpen() ? index_.RecordCount() : 0;
+    for (; shownRecords_ < count; ++shownRecords_) {
+        const std::int64_t offset = IndexRecordOffset(shownRecords_);
+        if (const auto record = index_.ReadAt(offset)) InsertRecord(offset, *record);
+    }
+}
+
+void SendList::RefreshMsg(std::int32_t number) {
+    AppendNew();
+    for (int row = 0; row < RowCount(); ++row) {
+        if (RowNumber(row) != number) continue;
+        const auto record = index_.ReadAt(ItemOffset(row));
+        if (!record) continue;
+        rows_[static_cast<std::size_t>(row)].image =
+            static_cast<std::int8_t>(StatusImageIndex(record->Status));
+        if (view_ != nullptr) view_->RowChanged(row);
+    }
+}
+
+void SendList::Show(std::string_view text, std::string_view caption, BoxIcon icon) {
+    context_.dialogs.ShowMessage(text, caption, icon);
+}
+
+void SendList::FillSender() {
+    const std::string atBbs = FieldText(header_.AtBbs);
+    if (atBbs.empty() || atBbs.front() == ' ')
+        SetField(header_.AtBbs, FirstCallRun(context_.settings.Text(Key::BbsBbsCall)));
+    SetField(header_.From, FirstCallRun(context_.settings.Text(Key::PacketMyCall)));
+}
+
+bool SendList::Prepare(std::string_view textPath) {
+    return PrepareOutgoingMsg(
+        textPath, header_,
+        {context_.settings, context_.progress, context_.dialogs, context_.clock});
+}
+
+void SendList::Queue7PlusParts() {
+    bool asked = false;
+    if (platform::DosFile kept = platform::OpenDosFile(SEVENPLUS_HEADER_PATH, "rb")) {
+        std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
+        if (std::fread(bytes.data(), 1, bytes.size(), kept.get()) == bytes.size()) {
+            header_ = DeserializeOutHeader(bytes);
+            asked = true;
+        }
+    }
+    platform::RemoveFile(SEVENPLUS_HEADER_PATH);
+
+    std::string line;
+    {
+        platform::DosFile list = platform::OpenDosFile(SEVENPLUS_LIST_PATH, "rb");
+        if (!list || ReadTextLine(line, kListLineMax, list.get()) != 1) {
+            Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
+            return;
+        }
+    }
+    const std::size_t blank = line.find(' ');
+    const int count = std::atoi(line.c_str());
+    std::string base;
+    if (blank != std::string::npos) {
+        const std::size_t start = line.find_first_not_of(' ', blank);
+        if (start != std::string::npos)
+            base = line.substr(start, line.find_first_of(" \r\n", start) - start);
+    }
+    if (!PlainBaseName(base) || count > kMaxSevenPlusParts) {
+        platform::RemoveFile(SEVENPLUS_LIST_PATH);
+        Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
+        return;
+    }
+    // Parts of a run this lister did not ask for are not sent anywhere.
+    if (asked && count >= 1) {
+        int queued = 0;
+        for (int part = 1; part <= count; ++part) {
+            const std::string name = SevenPlusPartName(base, part, count);
+            SetField(header_.Title, name);
+            if (Prepare(name) && QueueMsg(name, header_)) ++queued;
+        }
+        if (queued == 0)
+            Show(send_text::kInvalidHeader, lister_text::kCaptionQimbbs, BoxIcon::Information);
+    }
+    platform::RemoveFile(SEVENPLUS_LIST_PATH);
+}
+
+void SendList::Send7Plus(const std::string& path) {
+    if (!context_.host.StartProgram(std::string(SEVENPLUS_PROGRAM), {path, "-#"})) {
+        Show(send_text::kConverterNotFound, lister_text::kCaptionQimbbs, BoxIcon::Stop);
+        return;
+    }
+    std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
+    SerializeOutHeader(header_, bytes);
+    if (platform::DosFile kept = platform::OpenDosFile(SEVENPLUS_HEADER_PATH, "wb"))
+        std::fwrite(bytes.data(), 1, bytes.size(), kept.get());
+}
+
+void SendList::SendFile(const std::string& path) {
+    SendKind kind = SendKindFor(path);
+    if (!context_.host.RunSendDialog(path, header_, kind)) return;
+    context_.host.SetWaitCursor(true);
+    FillSender();
+    switch (kind) {
+        case SEND_KIND_TEXT:
+            if (Prepare(path)) {
+                context_.host.PostReadNow();
+                QueueMsg(path, header_);
+            } else {
+                Show(send_text::kInvalidHeader, send_text::kCaptionText, BoxIcon::Information);
+            }
+            break;
+        case SEND_KIND_BINARY:
+            if (context_.host.SendBinaryFile(path, header_))
+                context_.host.PostReadNow();
+            else
+                Show(send_text::kInvalidHeader, send_text::kCaptionFileQim, BoxIcon::Information);
+            break;
+        case SEND_KIND_7PLUS:
+            Send7Plus(path);
+            break;
+    }
+    context_.host.SetWaitCursor(false);
+}
+
+void SendList::CmWriteMsg() {
+    SetField(header_.Title, "");
+    SetField(header_.AtBbs, "");
+    SetField(header_.To, "");
+    std::string draft;
+    if (const auto last = ReadMsgCounter()) {
+        draft = NewDraftPath(*last + 1);
+    } else {
+        Show(lister_text::kNoCounter, lister_text::kCaptionQimbbs, BoxIcon::Stop);
+        draft = FALLBACK_DRAFT_PATH;
+    }
+    if (!context_.host.RunComposeDialog(draft, header_)) return;
+    context_.host.SetWaitCursor(true);
+    FillSender();
+    if (Prepare(draft)) {
+        context_.host.PostReadNow();
+        context_.host.SetWaitCursor(false);
+        QueueMsg(draft, header_);
+    } else {
+        Show(send_text::kInvalidHeaderWrite, lister_text::kCaptionQimbbs, BoxIcon::Information);
+        context_.host.SetWaitCursor(false);
+    }
+}
+
+std::optional<INDEXREC> SendList::SelectedRecord(int row) {
+    if (row < 0 || row >= RowCount()) {
+        Show(send_text::kNoMsgSelected, send_text::kCaptionSendMsgsList, BoxIcon::Stop);
+        return std::nullopt;
+    }
+    auto record = ReadRecord(row);
+    if (!record) Show(send_text::kFileError, send_text::kCaptionSendsList, BoxIcon::Stop);
+    return record;
+}
+
+void SendList::CmReadMsg(int row) {
+    const auto record = SelectedRecord(row);
+    if (!record) return;
+    if (StartsIgnoringCase(FieldText(record->Title), "QIM#")) return;
+    const std::string copy = SendCopyPath(record->Number);
+    if (!platform::FileExists(copy)) {
+        Show(send_text::kMessageDoesntExist, send_text::kCaptionSendsList, BoxIcon::Stop);
+        return;
+    }
+    context_.host.StartProgram(context_.settings.Text(Key::BbsReadEditor), {FullPath(copy)});
+}
+
+void SendList::SetKilled(int row, INDEXREC& record) {
+    record.Status = MSG_STATUS_KILLED;
+    WriteRecord(row, record);
+}
+
+void SendList::CmKillMsg(int row) {
+    auto record = SelectedRecord(row);
+    if (!record) return;
+    const std::string out = OutFilePath(record->Number);
+    const std::string copy = SendCopyPath(record->Number);
+    const std::string forwarded = ForwardedOutPath(out);
+    if (platform::FileExists(out)) {
+        // Still waiting for the forwarder: the send is withdrawn.
+        context_.host.Beep();
+        if (!context_.host.AskOkCancel(send_text::kPostpone, send_text::kCaptionSendBox,
+                                       BoxIcon::Exclamation))
+            return;
+        platform::RemoveFile(out);
+        SetKilled(row, *record);
+        platform::RemoveFile(copy);
+        platform::RemoveFile(forwarded);
+    } else if (platform::FileExists(copy)) {
+        if (context_.host.AskKill(lister_text::KillQuestion(record->Number)) == KILL_CANCEL) return;
+        platform::RemoveFile(copy);
+        SetKilled(row, *record);
+        platform::RemoveFile(out);
+        platform::RemoveFile(forwarded);
+    } else {
+        Show(send_text::kMsgNotExists, lister_text::kCaptionQimbbs, BoxIcon::Information);
+        if (record->Status != MSG_STATUS_KILLED) SetKilled(row, *record);
+    }
+}
+
+}  // namespace qim
