@@ -289,7 +289,7 @@ TEST_F(ListerDesktopTest, ACommandIsEnabledWhenTheRouteToItHandlesIt) {
     const std::vector<int> bbsList = {CM_SEARCHLIST, CM_NEWFOLDER, CM_COLUMNS,
                                       CM_READMSG,    CM_GETMSG,    CM_KILLMSG,
                                       CM_MOVEMSG,    CM_REPLYMSG,  CM_DECODE7PLUS};
-    // Still to come: the send list's commands.
+    // The send list's own commands reach it only while it is the active window.
     const std::vector<int> none = {CM_SENDFILE, CM_WRITEMSG};
     for (int id : always) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
     for (int id : bbsList) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
@@ -298,8 +298,14 @@ TEST_F(ListerDesktopTest, ACommandIsEnabledWhenTheRouteToItHandlesIt) {
 
     lister->Desktop()->setActiveSubWindow(lister->Desktop()->SendChild());
     QCoreApplication::processEvents();
-    for (int id : bbsList) EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+    for (int id : bbsList) {
+        if (id == CM_READMSG || id == CM_KILLMSG) continue;  // the send list has them too
+        EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+    }
     for (int id : always) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
+    // The send list's commands, with or without a row.
+    for (int id : {CM_WRITEMSG, CM_SENDFILE, CM_READMSG, CM_KILLMSG})
+        EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
 }
 
 TEST_F(ListerDesktopTest, EveryAboutCommandOpensOneMoreBox) {
