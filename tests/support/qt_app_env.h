@@ -15,6 +15,8 @@ class QtAppEnvironment : public ::testing::Environment {
     explicit QtAppEnvironment(std::string name) : name_(std::move(name)) {}
 
     void SetUp() override {
+        // A test program of windows and the bus makes its QApplication first.
+        if (App::instance() != nullptr) return;
         // The application keeps these for its lifetime.
         argv_[0] = name_.data();
         app_ = std::make_unique<App>(argc_, argv_);
