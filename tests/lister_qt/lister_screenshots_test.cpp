@@ -21,6 +21,8 @@
 #include "lister/qt/pane_tree_window.h"
 #include "lister/qt/prepare4send_dialog.h"
 #include "lister/qt/search_dialog.h"
+#include "lister/qt/send_dialog.h"
+#include "lister/qt/send_list_window.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
 
 namespace {
@@ -177,4 +179,65 @@ TEST_F(ListerScreenshotTest, ComposeDialog) {
     answer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&answer));
     Save(&answer, "compose_reply");
+}
+
+TEST_F(ListerScreenshotTest, SendDialogAndSendList) {
+    OUTHEADER header;
+    SendKind kind = SEND_KIND_BINARY;
+    SENDMESSAGEDIALOG send(nullptr, "/home/op/photos/antenna.jpg", header, kind);
+    send.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&send));
+    Save(&send, "send_dialog");
+
+    const struct {
+        const char* to;
+        const char* at;
+        const char* title;
+        char status;
+    } queued[] = {
+        {"ALL", "WW", "Club meeting on Friday", 'B'},
+        {"DK2XY", "DB0ABC", "RE:Your question about 7PLUS", 'B'},
+        {"ALL", "EU", "ANTENNA.P01", 'B'},
+        {"ALL", "EU", "ANTENNA.P02", 'B'},
+        {"ALL", "EU", "ANTENNA.P03", 'E'},
+        {"QQ1AA", "QQ9BBS", "QIM#logbook.adi", 'K'},
+        {"SALE", "DL", "Handheld for sale", 'C'},
+        {"ALL", "WW", "Beacon times this week", 'A'},
+        {"F5ABC", "F6ZZZ", "RE:DX cluster spots 14 MHz", 'A'},
+        {"WX", "EU", "Storm report from the coast", 'A'},
+        {"QQ2BB", "QQ9BBS", "Schedule for the 70 cm net", 'K'},
+        {"ALL", "WW", "New node on the hill", 'A'},
+    };
+    std::vector<INDEXREC> records;
+    int number = 11;
+    for (const auto& q : queued) {
+        INDEXREC r;
+        r.Number = number++;
+        r.Kind = 'B';
+        r.Status = q.status;
+        r.Mark = ' ';
+        SetField(r.To, q.to);
+        char route[8];
+        std::snprintf(route, sizeof route, "%6.6s", q.at);
+        SetField(r.AtBbs, route);
+        SetField(r.From, "QQ9ZZZ");
+        SetField(r.Title, q.title);
+        r.Size = 300 + (number * 137) % 4000;
+        SetField(r.RcvDate, "0" + std::to_string(number % 10) + ":1" + std::to_string(number % 6) +
+                                " 05MAR24");
+        SetField(r.Date, "######");
+        records.push_back(r);
+    }
+    qim::test::WriteIndex("SEND/BBS.SND", records);
+    TQIMWINBBS lister(settings, bus, &dialogs, &clock);
+    lister.InitMainWindow(false);
+    lister.InitInstance();
+    lister.Frame()->resize(1000, 640);
+    lister.Desktop()->SendChild()->showMaximized();
+    lister.Desktop()->setActiveSubWindow(lister.Desktop()->SendChild());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lister.Frame()));
+    lister.Desktop()->SendView()->List()->selectRow(2);
+    QCoreApplication::processEvents();
+    Save(lister.Frame(), "send_list");
+    lister.Frame()->close();
 }
