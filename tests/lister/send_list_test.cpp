@@ -164,6 +164,29 @@ TEST_F(SendListTest, AFreshFolderGetsIndexAndCounterAndTheFirstMessageIsEleven) 
     EXPECT_EQ(Bytes(platform::MapPath("SEND\\11.TXT")), "Hello BBS\r\n");
 }
 
+TEST_F(SendListTest, AQueuedRecordStaysOnTheGridAndItsCallsInTheirFields) {
+    qim::test::WriteIndex("SEND/BBS.SND", {Record(11, 'B'), Record(12, 'B')});
+    {
+        std::ofstream torn(platform::MapPath(SEND_INDEX_PATH), std::ios::binary | std::ios::app);
+        torn << std::string(40, 'x');  // a record cut short
+    }
+    ASSERT_TRUE(settings.Write(Key::PacketMyCall, "QQ9ZZZZZZ-1"));
+    Open();
+    ASSERT_TRUE(WriteMsgCounter(12));
+    host.to = "ABCDEFGHIJ";
+    list.CmWriteMsg();
+    EXPECT_EQ(FieldText(list.Header().From), "QQ9ZZZZZZ");
+    EXPECT_EQ(fs::file_size("SEND/BBS.SND"), 4u + 3 * INDEXREC_SIZE);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].Number, 13);
+    EXPECT_EQ(FieldText(records[2].From), "QQ9ZZZ");
+    EXPECT_EQ(FieldText(records[2].To), "ABCDEF");
+    EXPECT_EQ(FieldText(records[2].Title), "Hello");
+    EXPECT_EQ(list.ItemOffset(0), IndexRecordOffset(2));
+    EXPECT_EQ(RowTexts(), (Texts{"      13", "      12", "      11"}));
+}
+
 TEST_F(SendListTest, TheForwardersStatusLettersChangeTheImagesOfTheirRows) {
     Open();
     for (int i = 0; i < 3; ++i) list.CmWriteMsg();
@@ -264,7 +287,8 @@ TEST_F(SendListTest, ReadAndKillNeedARowAndItsRecord) {
                                 {"That Message Doesn't Exist !", "Send's List", BoxIcon::Stop},
                                 {"File Error !", "Send's List", BoxIcon::Stop}}));
     EXPECT_EQ(host.started,
-              (std::vector<Texts>{{"NOTEPAD.EXE", fs::absolute(platform::MapPath("send\\33.msg")).string()}}));
+              (std::vector<Texts>{
+                  {"NOTEPAD.EXE", fs::absolute(platform::MapPath("send\\33.msg")).string()}}));
 }
 
 TEST_F(SendListTest, AFileIsSentByTheKindItsNameSuggestsOrTheUserChooses) {
