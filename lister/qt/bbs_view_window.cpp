@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMenu>
 
+#include "lister/qt/compose_dialog.h"
 #include "lister/qt/drag_list_dialog.h"
 #include "lister/qt/lister_resources.h"
 #include "lister/qt/message_list_model.h"
@@ -50,12 +51,9 @@ class BBSVIEW::CommandHost final : public MessageCommandHost {
         return {QFile::encodeName(result.path).toStdString(), 0};
     }
 
-    bool EditReply(std::string& draftPath, OUTHEADER&) override {
-        // No compose dialog yet: the quoted draft opens in the read editor, and nothing
-        // is queued.
-        platform::StartProgram(hosts_.settings.Text(Key::BbsReadEditor),
-                               {platform::MapPath(draftPath)});
-        return false;
+    bool EditReply(std::string& draftPath, OUTHEADER& header) override {
+        WRITEMESSAGEDIALOG dialog(&view_, draftPath, header, true);
+        return dialog.exec() == QDialog::Accepted;
     }
 
     void PostReadNow(std::uint32_t wParam) override {

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "common/window_messages.h"
+#include "lister/file_split.h"
 #include "lister/qt/bbs_view_window.h"
 #include "lister/qt/compose_dialog.h"
 #include "lister/qt/dos_text.h"
@@ -23,6 +24,7 @@
 #include "lister/qt/lister_resources.h"
 #include "lister/qt/message_list_model.h"
 #include "lister/qt/pane_list_window.h"
+#include "lister/qt/prepare4send_dialog.h"
 #include "lister/qt/prepare_dialog.h"
 #include "lister/qt/send_dialog.h"
 #include "lister/qt/window_texts.h"
@@ -93,7 +95,9 @@ void SendListModel::RowChanged(int row) {
 SNDVIEW::SNDVIEW(const ListerHosts& hosts, ListerShell& shell, QWidget* parent)
     : QWidget(parent),
       shell_(shell),
+      settings_(hosts.settings),
       dialogs_(hosts.dialogs),
+      clock_(hosts.clock),
       prepare_(std::make_unique<PrepareMsgDialog>()),
       core_({hosts.settings, hosts.dialogs, *prepare_, hosts.clock, *this}) {
     setObjectName(QStringLiteral("SNDVIEW"));
@@ -276,8 +280,14 @@ bool SNDVIEW::StartProgram(const std::string& program, const std::vector<std::st
     return platform::StartProgram(program, args);
 }
 
-bool SNDVIEW::SendBinaryFile(std::string_view, OUTHEADER&) {
-    return false;
+bool SNDVIEW::SendBinaryFile(std::string_view path, OUTHEADER& header) {
+    Prepare4SendDialog box;
+    const SplitContext context{{settings_, *prepare_, dialogs_, clock_},
+                               box,
+                               [this](std::string_view textPath, const OUTHEADER& part) {
+                                   return core_.QueueMsg(textPath, part);
+                               }};
+    return qim::SendBinaryFile(path, header, context);
 }
 
 }  // namespace qim

@@ -97,7 +97,9 @@ class SNDVIEW final : public QWidget,
     bool SendBinaryFile(std::string_view path, OUTHEADER& header) override;
 
     ListerShell& shell_;
+    const Settings& settings_;
     ListerDialogs& dialogs_;
+    const ListerClock& clock_;
     std::unique_ptr<PrepareMsgDialog> prepare_;
     SendList core_;
     SendListModel* model_ = nullptr;

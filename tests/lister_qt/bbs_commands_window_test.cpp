@@ -3,6 +3,8 @@
 // compose dialog is still to come, and the desktop's BBSREADNOW on the bus.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -10,11 +12,13 @@
 
 #include "common/msg_counter.h"
 #include "common/window_messages.h"
+#include "lister/qt/compose_dialog.h"
 #include "lister/qt/kill_dialog.h"
 #include "lister/qt/lister_app.h"
 #include "lister/qt/message_list_model.h"
 #include "lister/qt/pane_list_window.h"
 #include "platform/qt/widgets/common_dialogs.h"
+#include "platform/qt/widgets/dialog_controls.h"
 #include "tests/lister/lister_command_fakes.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
 
@@ -142,7 +146,7 @@ TEST_F(BbsCommandsWindowTest, MoveSavesThroughTheSaveDialog) {
     EXPECT_EQ(filters[0], (QStringList{"All Files (*.*)", "Text Files (*.txt)"}));
 }
 
-TEST_F(BbsCommandsWindowTest, ReplyOpensTheQuotedDraftUntilTheComposeDialogComes) {
+TEST_F(BbsCommandsWindowTest, ReplyEditsTheQuotedDraftInTheComposeDialogAndQueuesIt) {
     INDEXREC original = Record(9, 'R', "QIM>Hello");
     SetField(original.From, "AB1CD ");
     qim::test::WriteIndex("BBS/BBS.RCV", {original});
@@ -150,11 +154,21 @@ TEST_F(BbsCommandsWindowTest, ReplyOpensTheQuotedDraftUntilTheComposeDialogComes
     ASSERT_TRUE(EnsureMsgCounter(MSG_COUNTER_START_LISTER));
     auto view = Open();
     Select(*view, {0});
+    qim::test::OnNextDialog<WRITEMESSAGEDIALOG>([](WRITEMESSAGEDIALOG* dialog) {
+        EXPECT_EQ(dialog->Body()->toPlainText().toStdString(), ">Hello\n");
+        EXPECT_EQ(platform::FindControl<QLineEdit>(dialog, 103)->text().toStdString(), "AB1CD");
+        EXPECT_EQ(platform::FindControl<QLineEdit>(dialog, 105)->text().toStdString(), "RE:Hello");
+        QTest::keyClicks(dialog->Body(), "Thanks");
+        dialog->CmOk();
+    });
     view->Command(CM_REPLYMSG);
-    EXPECT_EQ(qim::test::Bytes("SEND/AB1CD.TXT"), ">Hello\r\n");
-    EXPECT_EQ(spawns.spawned, (std::vector<Argv>{{"viewer", "SEND/AB1CD.TXT"}}));
-    EXPECT_EQ(qim::test::ReadIndex("SEND/BBS.SND").size(), 0u);
-    EXPECT_TRUE(readNow.empty());
+    EXPECT_EQ(qim::test::Bytes("SEND/AB1CD.TXT"), "Thanks>Hello\r\n");
+    EXPECT_TRUE(spawns.spawned.empty());
+    const auto queued = qim::test::ReadIndex("SEND/BBS.SND");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].Number, 11);
+    EXPECT_EQ(FieldText(queued[0].Title), "RE:Hello");
+    EXPECT_EQ(readNow, (std::vector<std::uint32_t>{READNOW_RESCAN}));
 }
 
 TEST_F(BbsCommandsWindowTest, ReadingAPartShowsTheProgressBoxAndOpensTheFile) {
