@@ -235,15 +235,37 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
             break;
         }
         if (expected > n) continue;
-        LastListed = n;
-        index.WriteHeader(n);
-        if (type[0] == '#') continue;
+        // The record goes in before the header says it is known: a crash between the two
+        // leaves a record the next list brings again, never a number with no record.
+        auto raiseHeader = [&] {
+            LastListed = n;
+            index.WriteHeader(n);
+        };
+        if (type[0] == '#') {
+            raiseHeader();
+            continue;
+        }
         if (words.size() < 3) break;
         INDEXREC record = BuildRecord(line, n, type, words[2], session.Now);
         Select(Criteria, record);
-        if (Criteria.Private != 0 && record.Kind == 'P' && record.Mark != MSG_MARK_MINE) continue;
+        if (Criteria.Private != 0 && record.Kind == 'P' && record.Mark != MSG_MARK_MINE) {
+            raiseHeader();
+            continue;
+        }
         host.SetStatusText(LongText(text::kStatusListMsgFormat, n));
-        if (!index.Append(record)) continue;
+        // Appended before a crash that kept the header back: taken as it stands.
+        const std::size_t count = index.RecordCount();
+        const std::optional<INDEXREC> last =
+            count > 0 ? index.ReadAt(IndexRecordOffset(count - 1)) : std::nullopt;
+        const bool held = last && last->Number == n;
+        if (held) record = *last;
+        if (!held && !index.Append(record)) {
+            // The header stays, so the next request asks for this header again.
+            host.ShowMessage(text::kListFileErrorText, text::kListFileErrorCaption, BoxIcon::Stop,
+                             BoxButtons::OkCancel);
+            break;
+        }
+        raiseHeader();
         host.PostListUpdate(LISTUPDATE_NEW, n);
         if (record.Status == MSG_STATUS_GET) {
             parse.result = 1;

@@ -1,7 +1,9 @@
 #include "forwarder/fwd_header_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -513,6 +515,89 @@ TEST(HeaderListTest, MissingIndexShowsTheFileErrorAndTakesNothing) {
     EXPECT_TRUE(station.host.posts.empty());
     EXPECT_EQ(station.readsPending, 0);
     EXPECT_EQ(station.nextSync, kNow + 900);
+}
+
+// Files of this process may not grow beyond `bytes` while it lives: a write across the
+// limit stops where the limit is, as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*old_signal_)(int);
+};
+
+TEST(HeaderListTest, FailedAppendKeepsTheHeaderShowsTheBoxAndLosesNothing) {
+    // Nothing of the record fits, or a torn piece of it does.
+    for (const rlim_t room : {rlim_t{0}, rlim_t{50}}) {
+        SCOPED_TRACE(room);
+        Station station(10);
+        station.Capture(Frame({Line(11, "B", "ALL", "QQ9AB"), Line(12, "B", "ALL", "QQ9AB"),
+                               Line(13, "B", "ALL", "QQ9AB")}));
+        ASSERT_EQ(fs::file_size("BBS/BBS.RCV"), static_cast<std::uintmax_t>(IndexRecordOffset(3)));
+        station.host.posts.clear();
+        const std::string later =
+            Frame({Line(14, "B", "QQ9ME", "QQ9AB"), Line(15, "B", "ALL", "QQ9AB")});
+        {
+            FileSizeLimit full(static_cast<rlim_t>(IndexRecordOffset(3)) + room);
+            EXPECT_TRUE(station.Capture(later));
+        }
+        EXPECT_EQ(station.host.boxes, (std::vector<std::string>{"QIMFWD|File System Error !!"}));
+        EXPECT_EQ(station.Header(), 13);
+        EXPECT_EQ(station.list.LastListed, 13);
+        EXPECT_EQ(station.Records().size(), 3u);
+        EXPECT_TRUE(station.host.posts.empty());
+        EXPECT_EQ(station.readsPending, 0);
+
+        // The BBS repeats the list from the header held, and nothing is missing.
+        EXPECT_TRUE(station.Capture(later));
+        std::vector<std::int32_t> numbers;
+        for (const INDEXREC& r : station.Records()) numbers.push_back(r.Number);
+        EXPECT_EQ(numbers, (std::vector<std::int32_t>{11, 12, 13, 14, 15}));
+        EXPECT_EQ(station.Header(), 15);
+        EXPECT_EQ(station.host.posts, (std::vector<std::int32_t>{14, 15}));
+        EXPECT_EQ(station.readsPending, 1);
+    }
+}
+
+TEST(HeaderListTest, RecordAppendedBeforeACrashIsTakenOnce) {
+    Station station(10);
+    station.Capture(Frame({Line(11, "B", "ALL", "QQ9AB")}));
+    // Killed after the append of 12, before its header.
+    INDEXREC left;
+    left.Number = 12;
+    left.Status = MSG_STATUS_GET;
+    {
+        IndexFile index;
+        ASSERT_TRUE(index.Open(RCV_INDEX_PATH));
+        ASSERT_TRUE(index.Append(left));
+    }
+    ASSERT_EQ(station.Header(), 11);
+    station.host.posts.clear();
+
+    station.Capture(Frame({Line(11, "B", "ALL", "QQ9AB"), Line(12, "B", "ALL", "QQ9AB"),
+                           Line(13, "B", "ALL", "QQ9AB")}));
+    std::vector<std::string> records;
+    for (const INDEXREC& r : station.Records())
+        records.push_back(std::to_string(r.Number) + ":" + r.Status);
+    EXPECT_EQ(records, (std::vector<std::string>{"11: ", "12:G", "13: "}));
+    EXPECT_EQ(station.Header(), 13);
+    // The lister hears of 12 now, and the marked record is fetched.
+    EXPECT_EQ(station.host.posts, (std::vector<std::int32_t>{12, 13}));
+    EXPECT_EQ(station.readsPending, 1);
 }
 
 TEST(HeaderListTest, FrameThatCannotBeKeptIsDroppedSilently) {
