@@ -97,4 +97,10 @@ std::optional<IndexHit> IndexFile::FindFirstByStatus(char status, std::int64_t f
     return FindFirst(from, [status](const INDEXREC& r) { return r.Status == status; });
 }
 
+std::optional<IndexHit> IndexFile::FindSeen(std::int32_t number, std::int64_t offset) const {
+    if (std::optional<INDEXREC> record = ReadAt(offset); record && record->Number == number)
+        return IndexHit{offset, *record};
+    return FindByNumber(number);
+}
+
 }  // namespace qim

@@ -57,6 +57,9 @@ class IndexFile {
                                          std::int64_t from = INDEX_HEADER_SIZE) const;
     std::optional<IndexHit> FindFirstByStatus(char status,
                                               std::int64_t from = INDEX_HEADER_SIZE) const;
+    // Record `number` at `offset`, where it was seen; when the file was trimmed since and
+    // the offset holds another record, wherever the number stands now.
+    std::optional<IndexHit> FindSeen(std::int32_t number, std::int64_t offset) const;
 
   private:
     bool IsRecordOffset(std::int64_t offset) const;

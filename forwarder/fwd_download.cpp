@@ -131,13 +131,15 @@ std::optional<INDEXREC> FwdSession::RewriteReadRecord(char status, const std::st
     if (RecordPos < 0) return std::nullopt;
     IndexFile index;
     if (!index.Open(RCV_INDEX_PATH)) return std::nullopt;
-    std::optional<INDEXREC> record = index.ReadAt(RecordPos);
-    // The offset was taken at the request; a record of another number is not ours.
-    if (!record || record->Number != ReadNumber) return std::nullopt;
-    if (status != 0) record->Status = status;
-    if (title != nullptr) SetField(record->Title, *title);
-    if (html) record->HtmlFlag = MSG_HTML_FLAG;
-    const bool written = index.WriteAt(RecordPos, *record);
+    // The offset was taken at the request; the lister's trim may have moved the record.
+    std::optional<IndexHit> hit = index.FindSeen(ReadNumber, RecordPos);
+    if (!hit) return std::nullopt;
+    RecordPos = hit->offset;
+    INDEXREC& record = hit->record;
+    if (status != 0) record.Status = status;
+    if (title != nullptr) SetField(record.Title, *title);
+    if (html) record.HtmlFlag = MSG_HTML_FLAG;
+    const bool written = index.WriteAt(RecordPos, record);
     index.Close();
     if (!written) return std::nullopt;
     PostListUpdate(LISTUPDATE_MSG, ReadNumber);

@@ -176,8 +176,9 @@ class FwdSession : public FWDWIN {
     void StepReceiveBlocks(std::string_view data);
     void MessageComplete(std::uint8_t checksum);
     void DownloadFailed(std::string_view status, int nextStep);
-    // Rewrites the record at RecordPos (status 0 keeps it) and announces it; the record
-    // as written, nothing when it was not.
+    // Rewrites record ReadNumber (status 0 keeps it) where RecordPos saw it, or where the
+    // lister's trim moved it, and announces it; the record as written, nothing when it
+    // was not.
     std::optional<INDEXREC> RewriteReadRecord(char status, const std::string* title = nullptr,
                                               bool html = false);
     void UpdateMailState(std::string to);

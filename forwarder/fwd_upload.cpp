@@ -85,10 +85,12 @@ void FwdSession::RewriteSendRecord(char status) {
     if (RecordPos < 0) return;
     IndexFile index;
     if (!index.Open(SEND_INDEX_PATH)) return;
-    std::optional<INDEXREC> record = index.ReadAt(RecordPos);
-    if (!record || record->Number != OutHeader.Number) return;
-    record->Status = status;
-    const bool written = index.WriteAt(RecordPos, *record);
+    // The lister's trim may have moved the record since the proposal.
+    std::optional<IndexHit> hit = index.FindSeen(OutHeader.Number, RecordPos);
+    if (!hit) return;
+    RecordPos = hit->offset;
+    hit->record.Status = status;
+    const bool written = index.WriteAt(RecordPos, hit->record);
     index.Close();
     if (written) PostListUpdate(LISTUPDATE_SEND, OutHeader.Number);
 }

@@ -272,6 +272,28 @@ TEST(DownloadTest, AMissingIndexEndsTheReads) {
     EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
 }
 
+TEST(DownloadTest, ARecordMovedByATrimIsStillMarkedWhereItNowStands) {
+    const std::string stream = test::MessageStream("Moved", LongText());
+    // The trim comes before the header block, or between the header and the end.
+    for (const std::size_t trimAt : {std::size_t{0}, std::size_t{300}}) {
+        SCOPED_TRACE(trimAt);
+        DownloadFixture f("NNG");
+        f.AskNext();
+        EXPECT_EQ(f.requests, Strings{"F< 14\r"});
+        f.Data(stream.substr(0, trimAt));
+        f.DropFirst(RCV_INDEX_PATH, 2);
+        f.Data(stream.substr(trimAt));
+        ASSERT_EQ(f.Records(RCV_INDEX_PATH).size(), 1u);
+        EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "N");
+        EXPECT_EQ(FieldText(f.Records(RCV_INDEX_PATH)[0].Title), "Moved");
+        EXPECT_EQ(test::ReadWholeFile("BBS\\14.MSG"), LongText());
+        // The next step finds nothing left over.
+        f.Tick();
+        EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "N");
+        EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
+    }
+}
+
 TEST(DownloadTest, HtmlMessagesAreFlagged) {
     DownloadFixture f;
     f.AskNext();

@@ -196,6 +196,13 @@ struct SessionFixture {
             records.push_back(*index.ReadAt(IndexRecordOffset(i)));
         return records;
     }
+    // The lister's trim: the first `count` records go, the others move up.
+    static void DropFirst(std::string_view indexPath, std::size_t count) {
+        std::string bytes = ReadWholeFile(indexPath);
+        bytes.erase(INDEX_HEADER_SIZE, count * INDEXREC_SIZE);
+        ASSERT_TRUE(platform::ReplaceWholeFile(
+            indexPath, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    }
     static std::string Statuses(std::string_view indexPath) {
         std::string letters;
         for (const INDEXREC& record : Records(indexPath)) letters += record.Status;

@@ -248,6 +248,26 @@ TEST(UploadTest, AFileThatCannotBeRenamedIsNotProposedAgainInTheSession) {
     EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
 }
 
+TEST(UploadTest, ARecordMovedSinceTheProposalGetsItsLetterWhereItNowStands) {
+    struct Case {
+        const char* answer;
+        char letter;
+    };
+    for (const Case& c : {Case{"FF\r", MSG_STATUS_SENT}, Case{"*** failed\r", MSG_STATUS_ERROR}}) {
+        SCOPED_TRACE(c.answer);
+        UploadFixture f;
+        f.Append(SEND_INDEX_PATH, f.Record(5, MSG_STATUS_SENT));
+        f.QueueOut(12, Filler(100));
+        f.Start();
+        f.Tick();
+        f.Data("FS +\r");
+        f.Tick();
+        f.DropFirst(SEND_INDEX_PATH, 1);
+        f.Data(c.answer);
+        EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), std::string(1, c.letter));
+    }
+}
+
 TEST(UploadTest, ARecordNotInTheSendListIsNeverWritten) {
     UploadFixture f;
     f.QueueOut(12, Filler(10));
