@@ -1,14 +1,17 @@
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -171,6 +174,33 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+// A writer killed between its mkstemp and its rename leaves "<name>.XXXXXX" behind. Those
+// older than a minute are removed; the caller holds the lock, so none is being written.
+void RemoveLeftTemporaries(const std::string& path) {
+    constexpr std::size_t kSuffix = 6;  // the X's of mkstemp
+    constexpr std::time_t kLeftAfterS = 60;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kSuffix || !name.starts_with(prefix)) continue;
+        const std::string_view suffix = name.substr(prefix.size());
+        if (!std::all_of(suffix.begin(), suffix.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || now - st.st_mtime < kLeftAfterS)
+            continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -208,6 +238,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     const std::string path = MapPath(iniPath);
     WriteLock lock(path);
     if (!lock.Held()) return false;
+    RemoveLeftTemporaries(path);
 
     const auto existing = ReadWhole(path);
     ParsedFile file = existing ? ParseLines(*existing) : ParsedFile{};

@@ -23,7 +23,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // Replaces the value of `key`, creating the key, the section and the file when missing.
 // Nothing else in the file changes. Safe against other processes writing the same file:
 // the update is done under a lock and renamed into place. A file created here is
-// readable by its owner only. Returns false when the file could not be written.
+// readable by its owner only. Temporary files a killed writer left beside the file, older
+// than a minute, are removed. Returns false when the file could not be written.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& iniPath);
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +76,32 @@ TEST(Profile, NewFileIsPrivateToItsOwner) {
     ASSERT_EQ(::stat("QIMBBS.INI", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(Slurp("QIMBBS.INI"), "[BBS]\r\nSYSOP=secret\r\n");
+}
+
+TEST(Profile, WriterRemovesOnlyItsOwnOldTemporaries) {
+    qim::test::TempDir dir;
+    WriteFile("QIMBBS.INI", "[BBS]\nSYSOP=0\n");
+    struct Left {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Left files[] = {
+        {"QIMBBS.INI.a1B2c3", true, true},    // a killed writer's
+        {"QIMBBS.INI.Zz9yY0", false, false},  // may be a live writer's
+        {"QIMBBS.INI.bak", true, false},      // not of the pattern
+        {"QIMBBS.INI.a1B2c3d", true, false}, {"QIMBBS.INI.a1-2c3", true, false},
+        {"OTHER.INI.a1B2c3", true, false},  // another settings file's
+    };
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const Left& file : files) {
+        WriteFile(file.name, "x");
+        if (file.old) std::filesystem::last_write_time(file.name, past);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("BBS", "SYSOP", "1", "QIMBBS.INI"));
+    for (const Left& file : files)
+        EXPECT_EQ(std::filesystem::exists(file.name), !file.removed) << file.name;
+    EXPECT_EQ(GetPrivateProfileInt("BBS", "SYSOP", 0, "QIMBBS.INI"), 1);
 }
 
 TEST(Profile, TwoProcessesWritingAtOnceLoseNothing) {
