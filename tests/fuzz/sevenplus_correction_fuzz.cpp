@@ -44,6 +44,7 @@ const Fixture& MakeFixture(qim::fuzz::Sandbox& sandbox) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qim::fuzz::Sandbox sandbox;
     const Fixture& fixture = MakeFixture(sandbox);
+    sandbox.Enter(data, size);
     sandbox.Write("test.7mf", fixture.metafile);
     sandbox.Write("test.cor", data, size);
     qim::fuzz::RunLine("test.cor -Y");

@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qim::fuzz::Sandbox sandbox;
+    sandbox.Enter(data, size);
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
     int part = 0;

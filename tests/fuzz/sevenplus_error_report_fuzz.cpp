@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qim::fuzz::Sandbox sandbox;
+    sandbox.Enter(data, size);
     static const std::string original = qim::fuzz::Original(20000);
     sandbox.Write("test.txt", original);
     sandbox.Write("r.err", data, size);

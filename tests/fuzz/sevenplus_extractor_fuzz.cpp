@@ -3,6 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qim::fuzz::Sandbox sandbox;
+    sandbox.Enter(data, size);
     sandbox.Write("mail.txt", data, size);
     qim::fuzz::RunLine("mail.txt -X -Y");
     sandbox.Write("QIMBBS.INI", "[BBS]\r\n");
