@@ -12,6 +12,7 @@
 #include "common/lzhuf.h"
 #include "common/msg_counter.h"
 #include "forwarder/fwd_session.h"
+#include "lister/index_trim.h"
 #include "lister/outgoing_message.h"
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_session_fixture.h"
@@ -190,6 +191,23 @@ TEST(ForwardSessionE2eTest, ALinkDropAndABadChecksumCostOneMessageEach) {
     ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "EEN"; }));
     EXPECT_EQ(test::ReadWholeFile(ReceivedMsgPath(13)), Station::Body(13) + Station::Body(13));
     EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
+}
+
+TEST(ForwardSessionE2eTest, TheListersTrimDuringADownloadLeavesTheMessageNew) {
+    Station s;
+    // Old records the trim takes away, so the ones behind them move up.
+    for (std::int32_t n = 1; n <= 5; ++n)
+        SessionFixture::Append(RCV_INDEX_PATH, SessionFixture::Record(n, MSG_STATUS_LISTED));
+    for (int n = 11; n <= 13; ++n) s.Post(n, Station::Body(n) + Station::Body(n));
+    // Message 12 asked for, its answer still to come.
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "     NCG"; }))
+        << Station::Statuses(RCV_INDEX_PATH);
+    ASSERT_EQ(TrimIndex(RCV_INDEX_PATH, 2), TrimResult::Trimmed);
+    ASSERT_EQ(Station::Statuses(RCV_INDEX_PATH), "NCG");
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "NNN"; }))
+        << Station::Statuses(RCV_INDEX_PATH);
+    EXPECT_EQ(test::ReadWholeFile(ReceivedMsgPath(12)), Station::Body(12) + Station::Body(12));
+    EXPECT_EQ(FieldText(SessionFixture::Records(RCV_INDEX_PATH)[1].Title), "Message 12");
 }
 
 TEST(ForwardSessionE2eTest, AMessageTheBbsHoldsIsRefusedAndTheNextSent) {
