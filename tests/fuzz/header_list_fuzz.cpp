@@ -2,8 +2,6 @@
 // records. After each frame the index is still on its grid, the records it had are
 // untouched, every new record follows the ones before it in number, is announced once,
 // and none lies above the header; BBS\BBS.NEW is gone.
-#include <ctime>
-
 #include "common/index_file.h"
 #include "common/msg_files.h"
 #include "forwarder/fwd_header_list.h"

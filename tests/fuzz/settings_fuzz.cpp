@@ -2,6 +2,9 @@
 // no other key's value changes.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/profile.h"
 #include "tests/fuzz/fuzz_sandbox.h"
 
