@@ -45,7 +45,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
         -DQIM_FUZZ=ON -DQIM_SANITIZE=ON -DQIM_BENCH=OFF >/dev/null
 fi
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's|^tests/fuzz/\(fuzz_[a-z_]*\): .*|\1|p' |
-                       sort -u | grep -E -- "$filter" || true)
+                       grep -v '_test$' | sort -u | grep -E -- "$filter" || true)
 if [[ ${#targets[@]} -eq 0 ]]; then
     echo "no fuzz target matches '$filter'" >&2
     exit 1
@@ -95,9 +95,9 @@ printf '%-24s %12s %10s %8s %8s %8s\n' target runs empty-cov cov corpus crashes
 for target in "${targets[@]}"; do
     name="${target#fuzz_}"
     last="$(grep -E '^#[0-9]+' "fuzz-logs/$name.log" | tail -1 || true)"
-    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "fuzz-logs/$name.log" | tail -1)"
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "fuzz-logs/$name.log" | tail -1 || true)"
     cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
-    empty="$(grep -E '^#[0-9]+' "fuzz-logs/$name.empty" | tail -1 | sed -n 's/.* cov: \([0-9]*\).*/\1/p')"
+    empty="$(grep -E '^#[0-9]+' "fuzz-logs/$name.empty" | tail -1 | sed -n 's/.* cov: \([0-9]*\).*/\1/p' || true)"
     corpus="$(find "fuzz-corpus/$name" -type f | wc -l)"
     crashes="$(find fuzz-crashes -name "$name-*" -type f | wc -l)"
     printf '%-24s %12s %10s %8s %8s %8s\n' "$name" "${runs:-?}" "${empty:-?}" "${cov:-?}" "$corpus" "$crashes"
