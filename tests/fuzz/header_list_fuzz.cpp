@@ -1,7 +1,8 @@
 // The unproto header list from the BBS, captured into an index that already holds some
 // records. After each frame the index is still on its grid, the records it had are
-// untouched, every new record follows the ones before it in number, is announced once,
-// and none lies above the header; BBS\BBS.NEW is gone.
+// untouched, every new record is announced once and, unless a "!" line set the last
+// number back, follows the ones before it in number and lies not above the header;
+// BBS\BBS.NEW is gone.
 #include "common/index_file.h"
 #include "common/msg_files.h"
 #include "forwarder/fwd_header_list.h"
@@ -72,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QIM_FUZZ_CHECK((std::filesystem::file_size(platform::MapPath(RCV_INDEX_PATH)) - 4) % 93 == 0);
     QIM_FUZZ_CHECK(!platform::FileExists(BBS_NEW_PATH));
     const std::vector<INDEXREC> after = Records();
+    // A "!" line may set the last number back, and what follows is listed again.
+    const bool resets = frame.find('!') != std::string::npos;
     QIM_FUZZ_CHECK(after.size() >= before.size());
     std::vector<std::int32_t> added;
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         added.push_back(after[i].Number);
-        QIM_FUZZ_CHECK(after[i].Number > after[i - 1].Number);
+        if (!resets) QIM_FUZZ_CHECK(after[i].Number > after[i - 1].Number);
         QIM_FUZZ_CHECK(after[i].Status == MSG_STATUS_LISTED || after[i].Status == MSG_STATUS_GET);
     }
     QIM_FUZZ_CHECK(host.posts == added);
@@ -89,10 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QIM_FUZZ_CHECK(index.Open(RCV_INDEX_PATH));
     const std::int32_t header = index.ReadHeader().value_or(-1);
     QIM_FUZZ_CHECK(header == list.LastListed);
-    // A record is there before its header: none can be above it, unless a "!" line set
-    // the header back.
-    if (!added.empty() && frame.find('!') == std::string::npos)
-        QIM_FUZZ_CHECK(added.back() <= header);
+    // A record is there before its header: none can be above it.
+    if (!added.empty() && !resets) QIM_FUZZ_CHECK(added.back() <= header);
     sandbox.Reset();
     return 0;
 }
