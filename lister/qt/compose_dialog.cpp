@@ -13,6 +13,7 @@
 #include "common/record_bytes.h"
 #include "lister/qt/dos_text.h"
 #include "lister/qt/lister_resources.h"
+#include "lister/qt/qt_hosts.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/dialog_controls.h"
 #include "platform/qt/widgets/menu_resource.h"
@@ -23,20 +24,6 @@ namespace qim {
 namespace {
 
 constexpr int kComposeMenu = 110;
-
-platform::MessageIcon ShownIcon(BoxIcon icon) {
-    switch (icon) {
-        case BoxIcon::Information:
-            return platform::MessageIcon::Information;
-        case BoxIcon::Stop:
-            return platform::MessageIcon::Stop;
-        case BoxIcon::Exclamation:
-            return platform::MessageIcon::Warning;
-        case BoxIcon::None:
-            break;
-    }
-    return platform::MessageIcon::None;
-}
 
 // A header field the dialog starts from: neither empty nor starting with a blank.
 template <std::size_t N>

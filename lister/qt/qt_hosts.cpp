@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kStatusFieldId = 1;
 
-platform::MessageIcon IconOf(BoxIcon icon) {
+}  // namespace
+
+platform::MessageIcon ShownIcon(BoxIcon icon) {
     switch (icon) {
         case BoxIcon::Information:
             return platform::MessageIcon::Information;
@@ -27,11 +29,9 @@ platform::MessageIcon IconOf(BoxIcon icon) {
     return platform::MessageIcon::None;
 }
 
-}  // namespace
-
 void QtListerDialogs::ShowMessage(std::string_view text, std::string_view caption, BoxIcon icon) {
     platform::ShowMessageBox(nullptr, AnsiText(text).toStdString(), AnsiText(caption).toStdString(),
-                             IconOf(icon));
+                             ShownIcon(icon));
 }
 
 bool QtListerDialogs::AskYesNo(std::string_view text, std::string_view caption, BoxIcon icon) {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "lister/lister_host.h"
+#include "platform/qt/widgets/message_box.h"
 #include "platform/qt/widgets/status_gadgets.h"
 
 namespace qim {
+
+// The message box icon that shows a core `BoxIcon`.
+platform::MessageIcon ShownIcon(BoxIcon icon);
 
 class QtListerDialogs final : public ListerDialogs {
   public:

@@ -21,6 +21,7 @@
 #include "platform/qt/dbus_message_bus.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/dialog_controls.h"
+#include "tests/support/next_dialog.h"
 #include "tests/support/qt_app_env.h"
 
 namespace {
@@ -63,24 +64,7 @@ class FixedClock : public ListerClock {
     }
 };
 
-// Runs `drive` on the next modal dialog of type D once it shows.
-template <typename D>
-void OnNextDialog(std::function<void(D*)> drive) {
-    auto* poll = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(10000);
-    QObject::connect(poll, &QTimer::timeout, [poll, deadline, drive] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            drive(dialog);
-        } else if (deadline->hasExpired()) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "no dialog came";
-        }
-    });
-    poll->start(0);
-}
+using qim::test::OnNextDialog;
 
 template <typename T>
 T* Control(const QWidget* dialog, int id) {

@@ -17,6 +17,7 @@
 #include "platform/qt/widgets/message_box.h"
 #include "platform/qt/widgets/sound.h"
 #include "tests/lister/lister_fakes.h"
+#include "tests/support/next_dialog.h"
 #include "tests/support/qt_app_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -69,26 +70,6 @@ class StationTest : public ::testing::Test {
     std::vector<Box> platformBoxes;
     std::vector<std::string> platformSounds;
 };
-
-// Runs `drive` on the next modal dialog of type D once it shows; a dialog that never
-// comes fails the test and the loop gives up.
-template <typename D>
-void OnNextDialog(std::function<void(D*)> drive) {
-    auto* poll = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(10000);
-    QObject::connect(poll, &QTimer::timeout, [poll, deadline, drive] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            drive(dialog);
-        } else if (deadline->hasExpired()) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "no dialog came";
-        }
-    });
-    poll->start(0);
-}
 
 // The texts of a column of a view's model, top to bottom.
 inline std::vector<std::string> ColumnTexts(const QAbstractItemModel& model, int column = 0) {
