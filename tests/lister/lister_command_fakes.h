@@ -31,20 +31,9 @@ class FakeKill : public KillQuestion {
     std::vector<int> counts;
 };
 
-class FakePartProgress : public PartProgress {
+class FakePartProgress : public FakeOpenClose<PartProgress> {
   public:
-    void Open() override {
-        ++opened;
-        open = true;
-    }
     void SetText(std::string_view text) override { texts.emplace_back(text); }
-    void Close() override {
-        ++closed;
-        open = false;
-    }
-    int opened = 0;
-    int closed = 0;
-    bool open = false;
     std::vector<std::string> texts;
 };
 

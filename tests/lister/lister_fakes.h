@@ -62,20 +62,13 @@ class FakeClock : public ListerClock {
     std::tm now{};
 };
 
-class FakeProgress : public PrepareProgress {
+// Counts the openings and closings of a progress window `Window`.
+template <typename Window>
+class FakeOpenClose : public Window {
   public:
     void Open() override {
         ++opened;
         open = true;
-    }
-    void SetDetails(std::string_view lines) override { details = lines; }
-    void SetStep(std::string_view step) override {
-        steps.emplace_back(step);
-        if (between) between();
-    }
-    void SetPosition(int percent) override {
-        positions.push_back(percent);
-        if (between) between();
     }
     void Close() override {
         ++closed;
@@ -85,6 +78,20 @@ class FakeProgress : public PrepareProgress {
     int opened = 0;
     int closed = 0;
     bool open = false;
+};
+
+class FakeProgress : public FakeOpenClose<PrepareProgress> {
+  public:
+    void SetDetails(std::string_view lines) override { details = lines; }
+    void SetStep(std::string_view step) override {
+        steps.emplace_back(step);
+        if (between) between();
+    }
+    void SetPosition(int percent) override {
+        positions.push_back(percent);
+        if (between) between();
+    }
+
     std::string details;
     std::vector<std::string> steps;
     std::vector<int> positions;
