@@ -17,35 +17,11 @@
 #include "common/settings.h"
 #include "lister/bbs_view.h"
 #include "lister/lister_shell.h"
+#include "tests/lister/lister_fakes.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class QuietStatus : public qim::StatusText {
-  public:
-    void SetStatusText(std::string_view value) override { text = value; }
-    std::string text;
-};
-
-class QuietDialogs : public qim::ListerDialogs {
-  public:
-    void ShowMessage(std::string_view, std::string_view, qim::BoxIcon) override { ++boxes; }
-    bool AskYesNo(std::string_view, std::string_view, qim::BoxIcon) override { return true; }
-    void PlaySoundAndWait(std::string_view) override {}
-    int boxes = 0;
-};
-
-class FixedClock : public qim::ListerClock {
-  public:
-    std::tm LocalNow() const override {
-        std::tm now{};
-        now.tm_year = 102;
-        now.tm_mon = 2;
-        now.tm_mday = 5;
-        return now;
-    }
-};
 
 // Kilobytes from a line of /proc/self/status ("VmRSS:", "VmHWM:").
 long StatusKb(const char* field) {
@@ -104,9 +80,9 @@ int main(int argc, char** argv) {
 
     const qim::Settings settings(qim::Program::Lister,
                                  (std::filesystem::current_path() / "QIMBBS.INI").string());
-    QuietStatus status;
-    QuietDialogs dialogs;
-    FixedClock clock;
+    qim::test::FakeStatus status;
+    qim::test::FakeDialogs dialogs;
+    qim::test::FakeClock clock{2002, 3, 5, 0, 0};
     const long rssBefore = StatusKb("VmRSS:");
 
     auto start = Clock::now();

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_session_fixture.h"
+#include "tests/support/quiet_lister.h"
 
 namespace {
 
@@ -25,28 +26,7 @@ namespace fs = std::filesystem;
 using namespace qim;
 using qim::test::SessionFixture;
 
-// The lister's side: no questions asked, no progress shown, boxes counted.
-struct QuietLister : ListerDialogs, PrepareProgress, PartProgress, ListerClock, StatusText {
-    void ShowMessage(std::string_view, std::string_view, BoxIcon) override { ++boxes; }
-    bool AskYesNo(std::string_view, std::string_view, BoxIcon) override { return true; }
-    void PlaySoundAndWait(std::string_view) override {}
-    void Open() override {}
-    void SetDetails(std::string_view) override {}
-    void SetStep(std::string_view) override {}
-    void SetPosition(int) override {}
-    void SetText(std::string_view) override {}
-    void Close() override {}
-    void SetStatusText(std::string_view) override {}
-    std::tm LocalNow() const override {
-        std::tm tm{};
-        tm.tm_year = 126;
-        tm.tm_mon = 11;
-        tm.tm_mday = 26;
-        tm.tm_hour = 10;
-        return tm;
-    }
-    int boxes = 0;
-};
+using qim::test::QuietLister;
 
 // One station folder with its forwarder on its own link to the shared BBS. The folder
 // is the current directory while the station runs.

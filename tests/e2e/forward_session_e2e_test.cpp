@@ -16,6 +16,7 @@
 #include "lister/outgoing_message.h"
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_session_fixture.h"
+#include "tests/support/quiet_lister.h"
 
 namespace {
 
@@ -247,27 +248,7 @@ TEST(ForwardSessionE2eTest, ASilentBbsIsLeftAfterThreeHundredSeconds) {
 
 namespace {
 
-// The lister's side of a preparation: no questions asked, no progress shown.
-struct QuietLister : ListerDialogs, PrepareProgress, ListerClock {
-    void ShowMessage(std::string_view, std::string_view, BoxIcon) override { ++boxes; }
-    bool AskYesNo(std::string_view, std::string_view, BoxIcon) override { return false; }
-    void PlaySoundAndWait(std::string_view) override {}
-    void Open() override {}
-    void SetDetails(std::string_view) override {}
-    void SetStep(std::string_view) override {}
-    void SetPosition(int) override {}
-    void Close() override {}
-    std::tm LocalNow() const override {
-        std::tm tm{};
-        tm.tm_year = 126;
-        tm.tm_mon = 11;
-        tm.tm_mday = 26;
-        tm.tm_hour = 10;
-        tm.tm_wday = 6;
-        return tm;
-    }
-    int boxes = 0;
-};
+using qim::test::QuietLister;
 
 // What the lister prepares is what the forwarder proposes and the BBS stores.
 TEST(ForwardSessionE2eTest, AMessageThePreparationWroteReachesTheBbsUnchanged) {
@@ -282,6 +263,7 @@ TEST(ForwardSessionE2eTest, AMessageThePreparationWroteReachesTheBbsUnchanged) {
     SetField(header.From, "qq9zzz");
     const Settings settings(Program::Lister, s.dir.path() + "/QIMBBS.INI");
     QuietLister lister;
+    lister.answer = false;
     ASSERT_TRUE(PrepareOutgoingMsg("TEXT.TXT", header, {settings, lister, lister, lister}));
     EXPECT_EQ(lister.boxes, 0);
     INDEXREC record =
