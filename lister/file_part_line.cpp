@@ -71,6 +71,8 @@ bool StartsFilePartLine(std::string_view line, bool caseCounts) {
 
 std::optional<FilePartLine> ParseFilePartLine(std::string_view text) {
     if (text.size() > FILE_PART_LINE_MAX || !StartsFilePartLine(text, false)) return std::nullopt;
+    // A NUL would end the name (and every C string made of it) early.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     const std::vector<std::string_view> words = Words(text);
     if (words.size() < 8) return std::nullopt;
     FilePartLine line;

@@ -43,7 +43,7 @@ bool StartsFilePartLine(std::string_view line, bool caseCounts);
 
 // The fields of a received line. Nothing when it is not a whole part line: a field
 // missing or not a number, a number below 0, a part reaching past the file's end, a
-// file larger than MAX_REBUILT_FILE_SIZE, or a file name without a usable name.
+// file larger than MAX_REBUILT_FILE_SIZE, a file name without a usable name, or a NUL.
 std::optional<FilePartLine> ParseFilePartLine(std::string_view line);
 
 // A received name as a plain file name: the text after its last '\', '/' or ':'. Empty

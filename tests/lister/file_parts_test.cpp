@@ -90,6 +90,8 @@ TEST(FilePartLine, FormatAndParse) {
         "QIMWINFILE 1 1 dir/ RUN 100 0 00000005 >>>>",
         "QIMWINFILE 1 1 a.txt RUN 100 0 00000005 >>>>" + std::string(220, ' ') + "x",
         "QIMWINFIL",
+        std::string("QIMWINFILE 1 1 a\0../x RUN 100 0 00000005 >>>>", 45),
+        std::string("QIMWINFILE 1 1 a.txt R\0N 100 0 00000005 >>>>", 44),
     };
     for (const std::string& text : refused) EXPECT_FALSE(ParseFilePartLine(text)) << text;
     EXPECT_TRUE(ParseFilePartLine("QIMWINFILE 1 1 a.txt RUN 67108864 0 00020000 >>>>"));
