@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/lzhuf.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ std::string Slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool RunShell(const std::string& command) {
-    return std::system(command.c_str()) == 0;
+bool Run(const std::vector<std::string>& argv, const fs::path& input, const fs::path& output) {
+    return platform::RunProgram(argv, input.string(), output.string()) == 0;
 }
 
 constexpr double kCompressGoal = 2.5;
@@ -130,12 +131,8 @@ std::string MachineText(std::size_t size) {
     std::sort(changelogs.begin(), changelogs.end());
     for (const fs::path& path : changelogs) {
         if (text.size() >= size) break;
-        if (std::FILE* pipe = ::popen(("gzip -d -c '" + path.string() + "'").c_str(), "r")) {
-            char chunk[65536];
-            std::size_t got;
-            while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-            ::pclose(pipe);
-        }
+        if (auto unpacked = platform::ProgramOutput({"gzip", "-d", "-c", path.string()}))
+            text += *unpacked;
     }
     if (text.size() > size) text.resize(size);
     return text;
@@ -159,12 +156,8 @@ int RunOne(const fs::path& dir, const char* label, const std::string& text) {
     const double expand = Seconds([&] {
         ok = qim::LzhConvertFile(code.string(), back.string(), 100) == qim::LzhResult::Ok && ok;
     });
-    const double gzip = Seconds([&] {
-        ok = RunShell("gzip -6 -c '" + plain.string() + "' > '" + gz.string() + "'") && ok;
-    });
-    const double gunzip = Seconds([&] {
-        ok = RunShell("gzip -d -c '" + gz.string() + "' > '" + gunzipped.string() + "'") && ok;
-    });
+    const double gzip = Seconds([&] { ok = Run({"gzip", "-6", "-c"}, plain, gz) && ok; });
+    const double gunzip = Seconds([&] { ok = Run({"gzip", "-d", "-c"}, gz, gunzipped) && ok; });
     if (!ok || Slurp(back) != text || Slurp(gunzipped) != text) {
         std::fprintf(stderr, "round trip failed for %s\n", label);
         return 1;
@@ -203,13 +196,11 @@ double OwnPeakMb() {
 // Peak resident memory in MB of one conversion, run by this program in a process of its own.
 double ConversionPeakMb(const fs::path& from, const fs::path& to, int mode) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "'" + self + "' --convert '" + from.string() + "' '" + to.string() +
-                                "' " + std::to_string(mode);
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
+    const auto output = platform::ProgramOutput(
+        {self, "--convert", from.string(), to.string(), std::to_string(mode)});
     double peak = -1;
-    if (std::fscanf(pipe, "%lf", &peak) != 1) peak = -1;
-    return ::pclose(pipe) == 0 ? peak : -1;
+    if (!output || std::sscanf(output->c_str(), "%lf", &peak) != 1) return -1;
+    return peak;
 }
 
 int RunMemory(const fs::path& dir) {

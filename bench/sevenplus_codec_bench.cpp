@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "platform/process.h"
 #include "sevenplus/converter_host.h"
 #include "sevenplus/converter_window.h"
 
@@ -50,9 +51,9 @@ double BestSeconds(int rounds, Prepare prepare, Work work) {
     return best;
 }
 
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
+void Run(const std::vector<std::string>& argv, const char* input, const char* output) {
+    if (platform::RunProgram(argv, input, output) != 0) {
+        std::fprintf(stderr, "failed: %s %s\n", argv.front().c_str(), input);
         std::exit(1);
     }
 }
@@ -92,9 +93,12 @@ int main() {
         });
     fs::current_path(root);
     const double base64 = BestSeconds(
-        kRounds, [] { fs::remove("data.b64"); }, [] { Shell("base64 data.bin > data.b64"); });
+        kRounds, [] { fs::remove("data.b64"); }, [] { Run({"base64"}, "data.bin", "data.b64"); });
     const double base64d = BestSeconds(
-        kRounds, [] { fs::remove("back.bin"); }, [] { Shell("base64 -d data.b64 > back.bin"); });
+        kRounds, [] { fs::remove("back.bin"); },
+        [] {
+            Run({"base64", "-d"}, "data.b64", "back.bin");
+        });
 
     // The line coding alone, without files: what the engine costs beside the file system
     // (7PLUS writes one file per part, base64 one file in all).

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -66,20 +69,37 @@ void ReapEnded() {
     });
 }
 
-bool SystemSpawn(const Spawn& spawn) {
-    ReapEnded();
-    if (spawn.executable.empty() || spawn.argv.empty()) return false;
+// Spawns `executable` with `argv` directly; `actions` may redirect its descriptors.
+std::optional<pid_t> SpawnDirect(const std::string& executable,
+                                 const std::vector<std::string>& args,
+                                 const posix_spawn_file_actions_t* actions) {
+    if (executable.empty() || args.empty()) return std::nullopt;
     std::vector<char*> argv;
-    argv.reserve(spawn.argv.size() + 1);
-    for (const std::string& arg : spawn.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.reserve(args.size() + 1);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int error =
-        spawn.executable.find('/') == std::string::npos
-            ? ::posix_spawnp(&pid, spawn.executable.c_str(), nullptr, nullptr, argv.data(), environ)
-            : ::posix_spawn(&pid, spawn.executable.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0) return false;
-    Started().push_back(pid);
+        executable.find('/') == std::string::npos
+            ? ::posix_spawnp(&pid, executable.c_str(), actions, nullptr, argv.data(), environ)
+            : ::posix_spawn(&pid, executable.c_str(), actions, nullptr, argv.data(), environ);
+    if (error != 0) return std::nullopt;
+    return pid;
+}
+
+std::optional<int> WaitExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::nullopt;
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+bool SystemSpawn(const Spawn& spawn) {
+    ReapEnded();
+    const std::optional<pid_t> pid = SpawnDirect(spawn.executable, spawn.argv, nullptr);
+    if (!pid) return false;
+    Started().push_back(*pid);
     return true;
 }
 
@@ -89,6 +109,51 @@ Spawner& CurrentSpawner() {
 }
 
 }  // namespace
+
+std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::string& input,
+                              const std::string& output) {
+    if (argv.empty()) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!input.empty())
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    if (!output.empty())
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::optional<pid_t> pid = SpawnDirect(argv.front(), argv, &actions);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (!pid) return std::nullopt;
+    return WaitExit(*pid);
+}
+
+std::optional<std::string> ProgramOutput(const std::vector<std::string>& argv) {
+    if (argv.empty()) return std::nullopt;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const std::optional<pid_t> pid = SpawnDirect(argv.front(), argv, &actions);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    if (pid) {
+        std::array<char, 65536> chunk;
+        ssize_t got = 0;
+        while ((got = ::read(fds[0], chunk.data(), chunk.size())) != 0) {
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            text.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fds[0]);
+    if (!pid) return std::nullopt;
+    const std::optional<int> exit = WaitExit(*pid);
+    if (!exit || *exit != 0) return std::nullopt;
+    return text;
+}
 
 std::string ProgramFolder() {
     std::array<char, 4096> buffer{};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/support/temp_dir.h"
 
@@ -90,6 +91,21 @@ TEST(Process, RealStartReportsWhetherTheProgramStarted) {
     EXPECT_FALSE(platform::StartProgram("no-such-program-qim", {}));
     EXPECT_FALSE(platform::StartProgram("/nowhere/at/all", {}));
     EXPECT_FALSE(platform::StartProgram("", {}));
+}
+
+TEST(Process, RunAndOutputWaitWithoutAShell) {
+    qim::test::TempDir dir;
+    std::ofstream("in.txt") << "a b; $(x) 'c'\n";
+    // Redirections and quotes in arguments are plain bytes: no shell reads them.
+    EXPECT_EQ(platform::RunProgram({"cat"}, "in.txt", "out.txt"), 0);
+    std::ifstream copied("out.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "a b; $(x) 'c'\n");
+    EXPECT_EQ(platform::ProgramOutput({"echo", "> x", "$HOME"}), "> x $HOME\n");
+    EXPECT_FALSE(fs::exists("x"));
+    EXPECT_EQ(platform::RunProgram({"false"}), 1);
+    EXPECT_EQ(platform::ProgramOutput({"false"}), std::nullopt);
+    EXPECT_EQ(platform::RunProgram({"no-such-program-qim"}), std::nullopt);
+    EXPECT_EQ(platform::ProgramOutput({}), std::nullopt);
 }
 
 TEST(Process, ProgramFolderIsTheTestsOwn) {
