@@ -111,7 +111,7 @@ Spawner& CurrentSpawner() {
 }  // namespace
 
 std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::string& input,
-                              const std::string& output) {
+                              const std::string& output, const std::string& error) {
     if (argv.empty()) return std::nullopt;
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
@@ -119,6 +119,9 @@ std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::s
         ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     if (!output.empty())
         ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!error.empty())
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::optional<pid_t> pid = SpawnDirect(argv.front(), argv, &actions);
     ::posix_spawn_file_actions_destroy(&actions);

@@ -41,11 +41,12 @@ using Spawner = std::function<bool(const Spawn&)>;
 Spawner SetSpawner(Spawner spawner);
 
 // Runs `argv` (argv[0] looked up in PATH when it holds no '/') directly, without a shell,
-// and waits for it. Standard input comes from `input` and standard output goes to
-// `output` (created or truncated) when they are given; otherwise the caller's are used.
-// The exit code, or nothing when the program could not be started or did not exit.
+// and waits for it. Standard input comes from `input`, standard output and error go to
+// `output` and `error` (created or truncated) when they are given; otherwise the caller's
+// are used. The exit code, or nothing when the program could not be started or did not
+// exit.
 std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::string& input = {},
-                              const std::string& output = {});
+                              const std::string& output = {}, const std::string& error = {});
 
 // Runs `argv` as RunProgram does and returns what it wrote to standard output; nothing
 // when it could not be started or did not exit with 0.

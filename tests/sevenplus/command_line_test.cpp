@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/process.h"
 #include "sevenplus/converter_run.h"
 #include "sevenplus/converter_texts.h"
 #include "tests/sevenplus/converter_fixture.h"
@@ -198,11 +200,11 @@ struct Outcome {
 
 Outcome RunProgram(const std::string& args, const std::string& input = "") {
     WriteFile("stdin.txt", input);
-    const std::string command =
-        std::string(QIM7PLUS_EXE) + " " + args + " < stdin.txt > stdout.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
+    std::vector<std::string> argv = {QIM7PLUS_EXE};
+    std::istringstream words(args);
+    for (std::string word; words >> word;) argv.push_back(word);
     Outcome outcome;
-    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.exit = platform::RunProgram(argv, "stdin.txt", "stdout.txt", "stderr.txt").value_or(-1);
     outcome.out = ReadFile("stdout.txt");
     outcome.err = ReadFile("stderr.txt");
     return outcome;
