@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +24,17 @@
 #include "tests/support/temp_dir.h"
 
 namespace qim::test {
+
+// Where pictures for a person to look at go: $QIM_SCREENSHOT_DIR, else qimbbs-screens in
+// the system's temp folder.
+inline std::filesystem::path ShotFolder() {
+    const char* chosen = std::getenv("QIM_SCREENSHOT_DIR");
+    std::filesystem::path folder = chosen != nullptr
+                                       ? std::filesystem::path(chosen)
+                                       : std::filesystem::temp_directory_path() / "qimbbs-screens";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 inline ::testing::Environment* const kQtAppEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtAppEnvironment<QApplication>("qimbbs_test"));

@@ -30,13 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qim;
 
-fs::path ShotFolder() {
-    const char* chosen = std::getenv("QIM_SCREENSHOT_DIR");
-    fs::path folder =
-        chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path() / "qimbbs-screens";
-    fs::create_directories(folder);
-    return folder;
-}
+using qim::test::ShotFolder;
 
 void Save(QWidget* widget, const std::string& name) {
     const fs::path path = ShotFolder() / (name + ".png");

@@ -16,13 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qim;
 
-fs::path ShotFolder() {
-    const char* chosen = std::getenv("QIM_SCREENSHOT_DIR");
-    fs::path folder =
-        chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path() / "qimbbs-screens";
-    fs::create_directories(folder);
-    return folder;
-}
+using qim::test::ShotFolder;
 
 class SettingsScreenshotTest : public qim::test::StationTest {};
 
