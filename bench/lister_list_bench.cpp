@@ -15,6 +15,7 @@
 #include "common/index_record.h"
 #include "common/record_bytes.h"
 #include "common/settings.h"
+#include "common/station_setup.h"
 #include "lister/bbs_view.h"
 #include "lister/lister_shell.h"
 #include "tests/lister/lister_fakes.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) return 1;
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(pattern);
-    qim::CreateStationFolders();
+    (void)qim::CreateStationFolders(qim::kListerFolders);
     WriteIndex(count);
 
     const qim::Settings settings(qim::Program::Lister,

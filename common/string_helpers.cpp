@@ -43,40 +43,31 @@ int MatchWords(std::string_view list, Match match) {
     return 1;
 }
 
-enum class LineEnd { NothingAsked, EndOfFile, LineEnded, Full, FileEndedLine };
-
-LineEnd ReadLine(std::string& line, int max, ByteSource& source) {
+// True when a line was read, false at the end of the file with nothing read.
+bool ReadLine(std::string& line, int max, std::FILE* file) {
     if (max <= 0) {
         line.clear();
-        return LineEnd::NothingAsked;
+        return true;
     }
     const auto limit = static_cast<std::size_t>(max);
     std::string got;
     while (got.size() < limit) {
-        const int c = source.ReadByte();
+        const int c = std::fgetc(file);
         if (c == EOF) {
-            if (got.empty()) return LineEnd::EndOfFile;
-            line = std::move(got);
-            return LineEnd::FileEndedLine;
+            if (got.empty()) return false;
+            break;
         }
         if (c == '\r' || c == '\n') {
             if (got.empty()) continue;
-            line = std::move(got);
-            return LineEnd::LineEnded;
+            break;
         }
         got.push_back(static_cast<char>(c));
     }
     line = std::move(got);
-    return LineEnd::Full;
+    return true;
 }
 
 }  // namespace
-
-std::string& TrimLeading(std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    return text;
-}
 
 std::string& TrimTrailing(std::string& text) {
     const std::size_t last = text.find_last_not_of(' ');
@@ -112,33 +103,6 @@ int ReplaceChar(std::string& text, char from, char to) {
     return count;
 }
 
-std::optional<std::size_t> FindText(std::string_view needle, std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    const std::size_t at = text.find(needle);
-    if (at == std::string_view::npos) return std::nullopt;
-    return at;
-}
-
-std::string* RemoveText(std::string_view needle, std::string& text) {
-    const auto at = FindText(needle, text);
-    if (!at) return nullptr;
-    text.erase(*at, needle.size());
-    return &text;
-}
-
-std::string& InsertText(std::string_view insert, std::string& text, std::size_t index) {
-    text.insert(index < text.size() ? index : text.size(), insert);
-    return text;
-}
-
-std::optional<std::size_t> ReplaceText(std::string& text, std::string_view oldText,
-                                       std::string_view newText) {
-    const auto at = FindText(oldText, text);
-    if (!at) return std::nullopt;
-    text.replace(*at, oldText.size(), newText);
-    return at;
-}
-
 int CountReplaceAllText(std::string& text, std::string_view oldText, std::string_view newText) {
     if (oldText.empty()) return 0;
     int count = 0;
@@ -155,32 +119,8 @@ std::string* ReplaceAllText(std::string& text, std::string_view oldText, std::st
     return CountReplaceAllText(text, oldText, newText) > 0 ? &text : nullptr;
 }
 
-int ReadTextLine(std::string& line, int max, ByteSource& source) {
-    return ReadLine(line, max, source) == LineEnd::EndOfFile ? 0 : 1;
-}
-
 int ReadTextLine(std::string& line, int max, std::FILE* file) {
-    FileByteSource source(file);
-    return ReadTextLine(line, max, source);
-}
-
-int ReadTextLineMax(std::string& line, int max, ByteSource& source) {
-    switch (ReadLine(line, max, source)) {
-        case LineEnd::EndOfFile:
-            return 0;
-        case LineEnd::LineEnded:
-            return 1;
-        case LineEnd::NothingAsked:
-        case LineEnd::Full:
-        case LineEnd::FileEndedLine:
-            break;
-    }
-    return -1;
-}
-
-int ReadTextLineMax(std::string& line, int max, std::FILE* file) {
-    FileByteSource source(file);
-    return ReadTextLineMax(line, max, source);
+    return ReadLine(line, max, file) ? 1 : 0;
 }
 
 std::string_view BaseCall(std::string_view call) {

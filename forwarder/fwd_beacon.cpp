@@ -1,7 +1,9 @@
 // The beacon: the text file sent as unproto frames to "BEACON" every BeaconEvery seconds.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "common/string_helpers.h"
 #include "forwarder/fwd_texts.h"
 #include "forwarder/fwdwin.h"
 #include "platform/dos_path.h"
@@ -14,15 +16,8 @@ constexpr std::size_t kBeaconPiece = 255;
 
 // A piece as a C text (cut at a NUL) with every CR LF made a lone CR.
 std::string BeaconText(const char* piece, std::size_t length) {
-    std::string text;
-    for (std::size_t i = 0; i < length && piece[i] != '\0'; ++i) {
-        if (piece[i] == '\r' && i + 1 < length && piece[i + 1] == '\n') {
-            text += '\r';
-            ++i;
-        } else {
-            text += piece[i];
-        }
-    }
+    std::string text(piece, ::strnlen(piece, length));
+    ReplaceAllText(text, "\r\n", "\r");
     return text;
 }
 

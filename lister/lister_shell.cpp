@@ -1,16 +1,8 @@
 #include "lister/lister_shell.h"
 
 #include "common/window_messages.h"
-#include "platform/dos_path.h"
 
 namespace qim {
-
-bool CreateStationFolders() {
-    bool all = true;
-    for (const char* folder : {"BBS", "HTML", "SEND", "BBS\\FILES"})
-        all = platform::MakeDirectory(folder) && all;
-    return all;
-}
 
 ShowStates ReadShowStates(const Settings& settings) {
     ShowStates states;

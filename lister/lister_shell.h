@@ -11,10 +11,6 @@
 
 namespace qim {
 
-// Creates BBS, HTML, SEND and BBS\FILES where missing; false when one could not be made
-// (nothing reports it: the code that uses a folder fails in its own way when it is missing).
-bool CreateStationFolders();
-
 // Show states as the window system numbers them: 1 normal, 2 minimised, 3 maximised.
 struct ShowStates {
     int main = 1;

@@ -61,7 +61,6 @@ inline constexpr std::string_view kMsgNotExists = "That Msg Not Exists !";
 inline constexpr std::string_view kMsgIsBinary =
     "Msg Is a Binary File !\n That File is in Files Directory";
 inline constexpr std::string_view kAskOverwrite = "File Already Exists!\n OverwriteFile?";
-inline constexpr std::string_view kSaveDialogError = "GetOpenFileName returned Error #";
 inline constexpr std::string_view kManySelected = "Many Msgs are Selected !\n Selected a Msg Only!";
 inline constexpr std::string_view kReplyMsgNotExists = "Msg Not Exists !";
 inline constexpr std::string_view kFileOperationsError = "File Operations Error !";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/dialog_texts.h"
 #include "common/record_bytes.h"
 #include "common/string_helpers.h"
 #include "common/window_messages.h"
@@ -186,7 +187,7 @@ void MessageCommands::CmMoveMsg(const std::vector<int>& rows) {
         if (!target.path) {
             if (target.errorCode != 0)
                 hosts_.dialogs.ShowMessage(
-                    std::string(lister_text::kSaveDialogError) + std::to_string(target.errorCode),
+                    std::string(dialog_text::kOpenFileError) + std::to_string(target.errorCode),
                     lister_text::kCaptionWarning, BoxIcon::Stop);
             continue;
         }

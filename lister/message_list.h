@@ -1,7 +1,7 @@
 // The message list of the "BBS List" window over the index BBS\BBS.RCV. A row is a record
 // index and the image it shows; everything else is read from the file when it is needed,
 // so a list of a hundred thousand messages holds a few bytes per row. The message numbers
-// are kept as well (they never change once a record is written) for the binary search.
+// are kept as well (they never change once a record is written) for the searches by number.
 #pragma once
 
 #include <cstdint>

@@ -288,14 +288,14 @@ void SendList::CmWriteMsg() {
         context_.host.SetWaitCursor(false);
         QueueMsg(draft, header_);
     } else {
-        Show(send_text::kInvalidHeaderWrite, lister_text::kCaptionQimbbs, BoxIcon::Information);
+        Show(lister_text::kInvalidHeader, lister_text::kCaptionQimbbs, BoxIcon::Information);
         context_.host.SetWaitCursor(false);
     }
 }
 
 std::optional<INDEXREC> SendList::SelectedRecord(int row) {
     if (row < 0 || row >= RowCount()) {
-        Show(send_text::kNoMsgSelected, send_text::kCaptionSendMsgsList, BoxIcon::Stop);
+        Show(lister_text::kNoMsgSelected, send_text::kCaptionSendMsgsList, BoxIcon::Stop);
         return std::nullopt;
     }
     auto record = ReadRecord(row);
@@ -309,7 +309,7 @@ void SendList::CmReadMsg(int row) {
     if (StartsIgnoringCase(FieldText(record->Title), "QIM#")) return;
     const std::string copy = SendCopyPath(record->Number);
     if (!platform::FileExists(copy)) {
-        Show(send_text::kMessageDoesntExist, send_text::kCaptionSendsList, BoxIcon::Stop);
+        Show(lister_text::kMsgDoesntExist, send_text::kCaptionSendsList, BoxIcon::Stop);
         return;
     }
     context_.host.StartProgram(context_.settings.Text(Key::BbsReadEditor), {FullPath(copy)});
@@ -343,7 +343,7 @@ void SendList::CmKillMsg(int row) {
         platform::RemoveFile(out);
         platform::RemoveFile(forwarded);
     } else {
-        Show(send_text::kMsgNotExists, lister_text::kCaptionQimbbs, BoxIcon::Information);
+        Show(lister_text::kMsgNotExists, lister_text::kCaptionQimbbs, BoxIcon::Information);
         if (record->Status != MSG_STATUS_KILLED) SetKilled(row, *record);
     }
 }

@@ -1,5 +1,6 @@
 // Texts of the compose dialog, the send dialog and the "Send List": message boxes,
-// captions and the draft's name line. Each text is used as it stands, from here only.
+// captions and the draft's name line. Each text is used as it stands, from here only; the
+// boxes the "Send List" shares with the "BBS List" take theirs from lister_texts.h.
 #pragma once
 
 #include <string_view>
@@ -24,17 +25,12 @@ inline constexpr std::string_view kCaptionSendBox = "QIMBBS Send";
 inline constexpr std::string_view kCaptionText = "QIMBBS TEXT";
 inline constexpr std::string_view kCaptionFileQim = "QIMBBS fileqim";
 inline constexpr std::string_view kCaptionWarning = "WARNING";
-inline constexpr std::string_view kNoMsgSelected = "No Msg Is Selected !";
 inline constexpr std::string_view kFileError = "File Error !";
-inline constexpr std::string_view kMessageDoesntExist = "That Message Doesn't Exist !";
-inline constexpr std::string_view kMsgNotExists = "That Msg Not Exists !";
 inline constexpr std::string_view kPostpone = "Postpone Sending This Message";
-// After a failed preparation: of Write New Msg, and of a file or the 7PLUS parts.
-inline constexpr std::string_view kInvalidHeaderWrite = "Invalid Message Header. \n    Cancel !!  ";
+// After a failed preparation of a file or the 7PLUS parts (of Write New Msg:
+// lister_text::kInvalidHeader).
 inline constexpr std::string_view kInvalidHeader = "Invalid Message Header.\n   Cancel !!  ";
 inline constexpr std::string_view kConverterNotFound = "QIM7PLUS.EXE Not Found !!";
 inline constexpr std::string_view kConverterFailed = "QIM7PLUS Failed !!";
-// Followed by the error code in decimal.
-inline constexpr std::string_view kOpenFileError = "GetOpenFileName returned Error #";
 
 }  // namespace qim::send_text

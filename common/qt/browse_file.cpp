@@ -1,12 +1,12 @@
 #include "common/qt/browse_file.h"
 
+#include "common/dialog_texts.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/message_box.h"
 
 namespace qim {
 namespace {
 
-constexpr std::string_view kOpenFileErrorPrefix = "GetOpenFileName returned Error #";
 constexpr std::string_view kWarningCaption = "WARNING";
 // What a path in the programs' fixed buffers holds.
 constexpr int kPathChars = 259;
@@ -27,7 +27,7 @@ std::string BrowseFileName(std::string_view title, QWidget* owner,
     if (result.path.isEmpty()) {
         if (result.error != 0) {
             platform::ShowMessageBox(
-                owner, std::string(kOpenFileErrorPrefix) + std::to_string(result.error),
+                owner, std::string(dialog_text::kOpenFileError) + std::to_string(result.error),
                 kWarningCaption, platform::MessageIcon::Stop);
         }
         return {};

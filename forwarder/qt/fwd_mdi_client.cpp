@@ -9,13 +9,14 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "common/msg_counter.h"
 #include "common/qt/screen_font.h"
+#include "common/station_setup.h"
 #include "forwarder/fwd_texts.h"
 #include "forwarder/qt/about_dialog.h"
 #include "forwarder/qt/find_port.h"
 #include "forwarder/qt/fwd_fonts.h"
 #include "forwarder/qt/fwd_resources.h"
-#include "forwarder/qt/fwd_startup.h"
 #include "forwarder/qt/fwd_window_texts.h"
 #include "forwarder/qt/tterm.h"
 #include "platform/codepage.h"
@@ -81,8 +82,9 @@ void FwdMdiClient::SetupWindow() {
     SetStatusText(text::kStatusFirst);
 
     s.ReadSettings();
-    CreateStationFiles();
-    RaiseCounterToMid(settings_.Number(Key::BbsMid));
+    // What cannot be made or raised here fails later where the file is used, with its box.
+    (void)CreateStationFiles(MSG_COUNTER_START_FORWARDER);
+    (void)RaiseCounterToMid(settings_.Number(Key::BbsMid));
     s.SetupSession();
 
     paneLogFont_ = ReadFontSettings(settings_.iniPath(), fontSection_, StationFontDefaults());

@@ -6,7 +6,7 @@
 
 #include "common/settings.h"
 #include "forwarder/qt/fwd_frame.h"
-#include "forwarder/qt/fwd_startup.h"
+#include "common/station_setup.h"
 #include "forwarder/qt/fwd_window_texts.h"
 #include "platform/qt/dbus_dde_client.h"
 #include "platform/qt/dbus_message_bus.h"
@@ -59,7 +59,8 @@ void TQIMFWDBBS::InitMainWindow() {
         splash_ = new TQIMFWDSPLASH;
         splash_->Start();
     }
-    CreateStationFolders();
+    // A folder that cannot be made fails the file operations that need it, each with its box.
+    (void)CreateStationFolders(kForwarderFolders);
     client_ = new FwdMdiClient(services_);
     frame_ = new TDMyFrame(client_, services_.bus);
     frame_->CreateToolbar();

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "common/station_setup.h"
 #include "lister/qt/dos_text.h"
 #include "lister/qt/lister_resources.h"
 #include "lister/qt/window_texts.h"
@@ -57,7 +58,8 @@ void TQIMWINBBS::ShowSplash() {
 
 void TQIMWINBBS::InitMainWindow(bool splash) {
     if (splash) ShowSplash();
-    CreateStationFolders();
+    // Nothing reports a folder that cannot be made: the code that uses it fails in its own way.
+    (void)CreateStationFolders(kListerFolders);
     desktop_ = new BBSDSKTP(ListerHosts{settings_, *status_, dialogs_, clock_}, shell_);
     frame_ = std::make_unique<TDMyFrame>(desktop_, status_, *bus_);
     desktop_->SetupWindow();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "common/dialog_texts.h"
 #include "common/window_messages.h"
 #include "lister/file_split.h"
 #include "lister/qt/bbs_view_window.h"
@@ -197,7 +198,7 @@ void SNDVIEW::CmSendFile() {
     if (!chosen.path.isEmpty()) {
         SendFile(chosen.path);
     } else if (chosen.error != 0) {
-        dialogs_.ShowMessage(std::string(send_text::kOpenFileError) + std::to_string(chosen.error),
+        dialogs_.ShowMessage(std::string(dialog_text::kOpenFileError) + std::to_string(chosen.error),
                              send_text::kCaptionWarning, BoxIcon::Stop);
     }
 }

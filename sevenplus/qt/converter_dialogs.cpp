@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <functional>
 
+#include "common/dialog_texts.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/dialog_controls.h"
 #include "platform/qt/widgets/message_box.h"
@@ -101,7 +102,7 @@ void SELECTFILEDIAL::Browse() {
         }
     }
     if (error != 0) {
-        platform::ShowMessageBox(this, window_texts::kOpenFileError + std::to_string(error),
+        platform::ShowMessageBox(this, std::string(dialog_text::kOpenFileError) + std::to_string(error),
                                  window_texts::kWarningCaption, platform::MessageIcon::Stop);
     }
     update();

@@ -5,7 +5,6 @@ namespace qim::window_texts {
 
 inline constexpr char kApplicationName[] = "QQ9ZZZ 7PLUS FOR WINDOWS";
 inline constexpr char kPressBrowse[] = "Press <BROWSE> To Select A File";
-inline constexpr char kOpenFileError[] = "GetOpenFileName returned Error #";
 inline constexpr char kWarningCaption[] = "WARNING";
 inline constexpr const char* kOpenFileFilters[] = {"ZIP Files (*.zip)", "EXE Files (*.exe)",
                                                    "All Files (*.*)",

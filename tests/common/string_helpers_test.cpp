@@ -10,25 +10,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(StringHelpers, TrimLeading) {
-    struct Case {
-        std::string text, expected;
-    };
-    const Case cases[] = {
-        {" \t\r\n\v\fab c ", "ab c "},
-        {"", ""},
-        {" \t ", ""},
-        {"\x80 ab", "\x80 ab"},  // bytes from 0x80 up are not white space
-        {"\xA0x", "\xA0x"},
-        {"ab", "ab"},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        EXPECT_EQ(&qim::TrimLeading(text), &text);
-        EXPECT_EQ(text, c.expected) << '"' << c.text << '"';
-    }
-}
-
 TEST(StringHelpers, TrimTrailing) {
     struct Case {
         std::string text, expected;
@@ -141,85 +122,6 @@ TEST(StringHelpers, ReplaceChar) {
     }
 }
 
-TEST(StringHelpers, FindText) {
-    struct Case {
-        std::string_view needle, text;
-        std::optional<std::size_t> expected;
-    };
-    const Case cases[] = {
-        {"cd", "abcdcd", 2},
-        {"AB", "abc", std::nullopt},  // case-sensitive
-        {"", "abc", 0},
-        {"", "", std::nullopt},  // empty needle, empty text
-        {"abc", "ab", std::nullopt},
-        {"b", "b", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(qim::FindText(c.needle, c.text), c.expected)
-            << '"' << c.needle << "\" in \"" << c.text << '"';
-}
-
-TEST(StringHelpers, RemoveText) {
-    struct Case {
-        std::string_view needle;
-        std::string text;
-        bool found;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"cd", "abcdcd", true, "abcd"},
-        {"x", "abc", false, "abc"},
-        {"", "abc", true, "abc"},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        EXPECT_EQ(qim::RemoveText(c.needle, text), c.found ? &text : nullptr);
-        EXPECT_EQ(text, c.expected);
-    }
-}
-
-TEST(StringHelpers, InsertText) {
-    struct Case {
-        std::string_view insert;
-        std::size_t index;
-        std::string expected;
-    };
-    const Case cases[] = {
-        // clang-format off
-        {"XY", 0, "XYabc"},
-        {"XY", 1, "aXYbc"},
-        {"XY", 3, "abcXY"},
-        {"", 1, "abc"},
-        {"XY", 9, "abcXY"},  // behind the end: appended
-        // clang-format on
-    };
-    for (const Case& c : cases) {
-        std::string text = "abc";
-        EXPECT_EQ(&qim::InsertText(c.insert, text, c.index), &text);
-        EXPECT_EQ(text, c.expected);
-    }
-}
-
-TEST(StringHelpers, ReplaceText) {
-    struct Case {
-        std::string text;
-        std::string_view oldText, newText;
-        std::optional<std::size_t> at;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"abcabc", "bc", "X", 1, "aXabc"},
-        {"abc", "z", "y", std::nullopt, "abc"},
-        {"abc", "c", "", 2, "ab"},
-        {"abc", "a", "aaa", 0, "aaabc"},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        EXPECT_EQ(qim::ReplaceText(text, c.oldText, c.newText), c.at);
-        EXPECT_EQ(text, c.expected);
-    }
-}
-
 TEST(StringHelpers, ReplaceAllTextAndCount) {
     struct Case {
         std::string text;
@@ -255,7 +157,6 @@ struct LineCase {
     const char* name;
     std::string input;
     int max;
-    bool withMax;  // ReadTextLineMax instead of ReadTextLine
     std::vector<Read> reads;
 };
 
@@ -267,42 +168,21 @@ std::vector<LineCase> LineCases() {
         {"empty lines skipped",
          "\r\n\r\nabc\r\nde",
          100,
-         false,
          {{1, "abc"}, {1, "de"}, {0, "de"}}},
-        {"LF ends a line", "a\nb\n", 100, false, {{1, "a"}, {1, "b"}, {0, "b"}}},
+        {"LF ends a line", "a\nb\n", 100, {{1, "a"}, {1, "b"}, {0, "b"}}},
         {"long line continues",
          longLine,
          100,
-         false,
          {{1, std::string(100, 'w')}, {1, std::string(50, 'w')}, {0, std::string(50, 'w')}}},
-        {"cut at max", "abcdef\r", 3, false, {{1, "abc"}, {1, "def"}, {0, "def"}}},
-        {"empty file", "", 10, false, {{0, kUntouched}}},
+        {"cut at max", "abcdef\r", 3, {{1, "abc"}, {1, "def"}, {0, "def"}}},
+        {"empty file", "", 10, {{0, kUntouched}}},
         {"NUL and 0xFF are stored",
          "a\0\xFF"s + "b\n",
          10,
-         false,
          {{1, "a\0\xFF"s + "b"}, {0, "a\0\xFF"s + "b"}}},
-        {"max 0", "abc", 0, false, {{1, ""}, {1, ""}}},
-        {"max 3", "abcdef\r", 3, true, {{-1, "abc"}, {-1, "def"}, {0, "def"}}},
-        {"max 6", "abcdef\r", 6, true, {{-1, "abcdef"}, {0, "abcdef"}}},
-        {"max 7", "abcdef\r", 7, true, {{1, "abcdef"}, {0, "abcdef"}}},
-        {"file ends the line", "abc", 7, true, {{-1, "abc"}, {0, "abc"}}},
-        {"only a line end", "\r\n", 7, true, {{0, kUntouched}}},
-        {"max 0, max", "abc", 0, true, {{-1, ""}}},
+        {"max 0", "abc", 0, {{1, ""}, {1, ""}}},
+        {"only a line end", "\r\n", 7, {{0, kUntouched}}},
     };
-}
-
-TEST(StringHelpers, ReadTextLineFromMemory) {
-    for (const LineCase& c : LineCases()) {
-        qim::TextByteSource source(c.input);
-        std::string line = kUntouched;
-        for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            const int result = c.withMax ? qim::ReadTextLineMax(line, c.max, source)
-                                         : qim::ReadTextLine(line, c.max, source);
-            EXPECT_EQ(result, c.reads[i].result) << c.name << ", read " << i;
-            EXPECT_EQ(line, c.reads[i].line) << c.name << ", read " << i;
-        }
-    }
 }
 
 TEST(StringHelpers, ReadTextLineFromFile) {
@@ -313,8 +193,7 @@ TEST(StringHelpers, ReadTextLineFromFile) {
         std::rewind(file);
         std::string line = kUntouched;
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            const int result = c.withMax ? qim::ReadTextLineMax(line, c.max, file)
-                                         : qim::ReadTextLine(line, c.max, file);
+            const int result = qim::ReadTextLine(line, c.max, file);
             EXPECT_EQ(result, c.reads[i].result) << c.name << ", read " << i;
             EXPECT_EQ(line, c.reads[i].line) << c.name << ", read " << i;
         }
@@ -323,11 +202,15 @@ TEST(StringHelpers, ReadTextLineFromFile) {
 }
 
 TEST(StringHelpers, MaxZeroLeavesTheBytesForTheNextCall) {
-    qim::TextByteSource source("abc\r\n");
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fputs("abc\r\n", file);
+    std::rewind(file);
     std::string line;
-    EXPECT_EQ(qim::ReadTextLine(line, 0, source), 1);
-    EXPECT_EQ(qim::ReadTextLine(line, 10, source), 1);
+    EXPECT_EQ(qim::ReadTextLine(line, 0, file), 1);
+    EXPECT_EQ(qim::ReadTextLine(line, 10, file), 1);
     EXPECT_EQ(line, "abc");
+    std::fclose(file);
 }
 
 TEST(StringHelpers, BaseCall) {

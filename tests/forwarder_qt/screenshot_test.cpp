@@ -13,6 +13,7 @@
 #include "forwarder/qt/tterm.h"
 #include "platform/profile.h"
 #include "tests/forwarder_qt/widgets_test_env.h"
+#include "tests/support/screenshot.h"
 
 namespace qim::test {
 namespace {
@@ -27,11 +28,7 @@ QString ShotDir(const TempDir& dir) {
 
 void Shoot(QWidget* widget, const QString& dir, const QString& name) {
     Settle();
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull()) << name.toStdString();
-    const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    ASSERT_TRUE(picture.save(file)) << file.toStdString();
-    EXPECT_GT(QImage(file).width(), 100) << name.toStdString();
+    SaveScreenshot(widget, (dir + QLatin1Char('/') + name + QStringLiteral(".png")).toStdString());
 }
 
 TEST(ScreenshotTest, MainWindowSheetPagesPortPickerAndAbout) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/station_setup.h"
 #include "common/window_messages.h"
 #include "platform/profile.h"
 #include "tests/lister/lister_fakes.h"
@@ -27,7 +28,7 @@ class FakeSendList : public SendListHooks {
 class ListerShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(CreateStationFolders());
+        ASSERT_TRUE(CreateStationFolders(kListerFolders));
         qim::test::WriteIndex("BBS/BBS.RCV", {Record(101), Record(102), Record(103)});
         shell.RegisterFrameMessages();
         shell.SetupDesktop();

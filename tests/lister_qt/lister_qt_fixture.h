@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/station_setup.h"
 #include "lister/lister_shell.h"
 #include "lister/qt/bbs_view_window.h"
 #include "platform/qt/widgets/message_box.h"
@@ -57,7 +58,7 @@ class DeliveringBus : public FakeBus {
 class StationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(CreateStationFolders());
+        ASSERT_TRUE(CreateStationFolders(kListerFolders));
         platform::SetMessageBoxHook(
             [this](std::string_view text, std::string_view caption, platform::MessageIcon) {
                 platformBoxes.push_back({std::string(text), std::string(caption), BoxIcon::None});

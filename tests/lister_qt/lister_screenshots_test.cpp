@@ -24,17 +24,19 @@
 #include "lister/qt/send_dialog.h"
 #include "lister/qt/send_list_window.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qim;
 
+using qim::test::SaveScreenshot;
 using qim::test::ShotFolder;
 
 void Save(QWidget* widget, const std::string& name) {
     const fs::path path = ShotFolder() / (name + ".png");
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString(path.string())));
+    SaveScreenshot(widget, path);
     EXPECT_GT(fs::file_size(path), 1000u) << path;
 }
 

@@ -10,12 +10,14 @@
 
 #include "lister/qt/settings_pages.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qim;
 
+using qim::test::SaveScreenshot;
 using qim::test::ShotFolder;
 
 class SettingsScreenshotTest : public qim::test::StationTest {};
@@ -39,7 +41,7 @@ TEST_F(SettingsScreenshotTest, EveryPage) {
         // The sheet was made as large as its largest page.
         EXPECT_EQ(sheet->size(), first) << page;
         const fs::path path = ShotFolder() / ("settings_page_" + std::to_string(page) + ".png");
-        ASSERT_TRUE(sheet->grab().save(QString::fromStdString(path.string())));
+        SaveScreenshot(sheet.get(), path);
     }
     sheet->PressCancel();
 }

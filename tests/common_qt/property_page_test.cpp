@@ -2,15 +2,19 @@
 // when first shown, OK applying the made pages in order, Cancel writing nothing.
 #include "common/qt/property_page.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
-#include "tests/forwarder_qt/widgets_test_env.h"
+#include "tests/support/qt_app_env.h"
 
 namespace qim::test {
 namespace {
+
+::testing::Environment* const kApp =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment<QApplication>("pagetest"));
 
 void Form(QWidget* window, const char* caption) {
     window->setWindowTitle(QString::fromLatin1(caption));

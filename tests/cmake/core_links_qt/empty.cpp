@@ -1,0 +1,1 @@
+// A translation unit for the library of the guard's test project.
