@@ -3,7 +3,6 @@
 // numbers are valid for one run only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -32,8 +31,5 @@ enum ListUpdateParam : std::uint32_t {
     LISTUPDATE_MSG = 1,   // one record of BBS\BBS.RCV changed
     LISTUPDATE_SEND = 3,  // one record of SEND\BBS.SND changed
 };
-
-// All five names, for a program that registers them in one go.
-const std::array<std::string_view, 5>& StationMessageNames();
 
 }  // namespace qim

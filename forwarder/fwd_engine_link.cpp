@@ -19,10 +19,6 @@ FWDWIN::~FWDWIN() {
     if (TheFwdWin == this) TheFwdWin = nullptr;
 }
 
-platform::DdeInstance FWDWIN::GetDdeInstance() const {
-    return host_.dde.Instance();
-}
-
 bool InitEngineLibrary(platform::DdeClient& dde, MessageBoxes& boxes) {
     if (dde.Initialize(DdeCallback) != 0) return true;
     boxes.ShowMessage(text::kInitFailed, text::kDdeClientCaption, BoxIcon::Stop);

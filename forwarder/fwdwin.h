@@ -97,7 +97,6 @@ class FWDWIN {
     void DdeLinkSetup();
     void RequestPortList();
     void DdeLinkClose();
-    platform::DdeInstance GetDdeInstance() const;
     // One advise record from either conversation (an input).
     virtual void ReceiveEngineData(const platform::DdeData* data);
     void HandleLinkText(std::string_view text);
