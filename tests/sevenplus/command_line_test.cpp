@@ -85,6 +85,79 @@ TEST_F(CommandLine, TheFirstNamesExtensionChoosesTheOperation) {
     EXPECT_EQ(Run(""), CNV_OK);
 }
 
+TEST_F(CommandLine, EachWordOfAnArgumentVectorIsOneToken) {
+    const std::string spaced = RandomBytes(3000, 1);
+    WriteFile("my file.txt", spaced);
+    WriteFile("my", RandomBytes(3000, 2));
+    const auto args = [this](std::vector<std::string> words) {
+        host.Clear();
+        engine = std::make_unique<TConverterWindow>(host);
+        engine->Args = std::move(words);
+        engine->ProcessCommandLine();
+        return engine->Status;
+    };
+    // The parts are made from "my file.txt", not from "my"; the blank and the dot go from
+    // the names, as the cleaning always did.
+    ASSERT_EQ(args({"my file.txt", "-T", "end of part", ""}), CNV_OK);
+    EXPECT_EQ(host.mainFile, (std::vector<std::string>{"my file.txt"}));
+    EXPECT_EQ(engine->EndLine, std::string("end of part"));
+    const std::vector<std::string> part = Lines(ReadFile("myfile.7pl"));
+    EXPECT_NE(part.front().find(" MYFILE.TXT "), std::string::npos) << part.front();
+    EXPECT_EQ(part.back(), "end of part");
+    fs::remove("my file.txt");
+    ASSERT_EQ(args({"myfile.7pl"}), CNV_OK);
+    EXPECT_EQ(ReadFile("myfile.txt"), spaced);
+
+    // A joined command text still splits at its blanks.
+    EXPECT_EQ(Run("my file.txt"), CNV_OK);
+    EXPECT_EQ(host.mainFile, (std::vector<std::string>{"my"}));
+}
+
+// The names in a folder as they stand on the disk.
+std::set<std::string> Names(const fs::path& folder = ".") {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(CommandLine, FilesAreCreatedInTheirOwnCaseAndFoundInAny) {
+    using Set = std::set<std::string>;
+    const std::string original = RandomBytes(20000);
+    fs::create_directory("send");
+    fs::create_directory("recv");
+    fs::current_path("send");
+    WriteFile("Photo.ZIP", original);
+    WriteFile("PHOTO.P02", "an old part");  // rewritten under its own name
+    ASSERT_EQ(Run("Photo.ZIP -# -Y"), CNV_OK);
+    EXPECT_EQ(Names(), (Set{"Photo.ZIP", "7plus.fls", "photo.p01", "PHOTO.P02", "photo.p03"}));
+    EXPECT_EQ(ReadFile("7plus.fls"), "3 PHOTO\r\n");
+
+    // Received with a line lost: the metafile and the error report.
+    for (const char* part : {"photo.p01", "PHOTO.P02", "photo.p03"}) {
+        std::vector<std::string> lines = Lines(ReadFile(part));
+        if (std::string_view(part).ends_with('2')) lines.erase(lines.begin() + 5);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        WriteFile("../recv/" + UpperCopy(part), text);
+    }
+    fs::current_path("../recv");
+    ASSERT_EQ(Run("photo.p01"), CNV_INCOMPLETE);
+    EXPECT_EQ(Names(), (Set{"PHOTO.P01", "PHOTO.P02", "PHOTO.P03", "photo.7mf", "photo.err"}));
+
+    // The sender's correction file, then the correction into the decoded file.
+    fs::copy_file("photo.err", "../send/photo.err");
+    fs::current_path("../send");
+    ASSERT_EQ(Run("photo.err"), CNV_OK);
+    EXPECT_TRUE(Names().contains("photo.cor"));
+    fs::copy_file("photo.cor", "../recv/PHOTO.COR");
+    fs::current_path("../recv");
+    ASSERT_EQ(Run("photo.cor"), CNV_OK);
+    EXPECT_EQ(Names(),
+              (Set{"PHOTO.P01", "PHOTO.P02", "PHOTO.P03", "PHOTO.COR", "photo.err", "photo.zip"}));
+    EXPECT_EQ(ReadFile("photo.zip"), original);
+}
+
 TEST_F(CommandLine, OptionsAndBlockValues) {
     WriteFile("data.bin", RandomBytes(100000));
     const struct {
@@ -146,7 +219,7 @@ TEST_F(CommandLine, CompletionIsPostedAfterEveryRunThatEnds) {
     WriteFile("e.bin", RandomBytes(100000));
     EXPECT_EQ(RunConverter("e.bin", host, notice), 0);
     fs::remove(platform::MapPath("e.bin"));
-    ConvStream::FailWritesForTesting("E.7MF");
+    ConvStream::FailWritesForTesting("e.7mf");
     EXPECT_EQ(RunConverter("e.p01", host, notice), CNV_EXIT_WRITE_ERROR);
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(notice.posts, 5);
@@ -227,7 +300,7 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     EXPECT_EQ(ReadFile("test.txt"), ReadFile("../test.txt"));
 
     // The question comes from the terminal: No ends with 10, Yes overwrites.
-    WriteFile("TEST.TXT", "mine");
+    WriteFile(platform::MapPath("TEST.TXT"), "mine");
     run = RunProgram("../test.p01", "n\n");
     EXPECT_EQ(run.exit, CNV_EXIT_DECLINED);
     EXPECT_NE(run.err.find("SeptaWin: OutputFile Exists?\n Overwrite?"), std::string::npos);
@@ -236,7 +309,7 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     run = RunProgram("../test.p01", "y\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(ReadFile("test.txt"), ReadFile("../test.txt"));
-    WriteFile("TEST.TXT", "mine");
+    WriteFile(platform::MapPath("TEST.TXT"), "mine");
     run = RunProgram("../test.p01 -Y", "");  // no question, no terminal needed
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.err.find("Overwrite?"), std::string::npos);
