@@ -225,6 +225,42 @@ TEST_F(CommandLine, CompletionIsPostedAfterEveryRunThatEnds) {
     EXPECT_EQ(notice.posts, 5);
 }
 
+TEST_F(CommandLine, AFailedRunSaysSoInItsExitCodeAndItsLastReport) {
+    WriteFile("small.bin", RandomBytes(3000));
+    WriteFile("big.bin", RandomBytes(20000));
+    WriteFile("have.7mf", "left from before");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<bool> answers;
+        const char* failWrites;
+        int exit;
+        std::string failure;
+    } cases[] = {
+        {{"small.bin"}, {}, "", 0, ""},
+        {{"small.bin", "-VMAJOR"}, {}, "", 0, ""},
+        {{}, {}, "", 0, ""},
+        {{"gone.bin"}, {}, "", CNV_NOT_FOUND, "'gone.bin' not found. Break."},
+        {{"big.bin", "-S", "1"}, {}, "", CNV_TOO_MANY_PARTS, "Not more than 255 parts allowed."},
+        // The console report counts: the decoder tells a missing set only there.
+        {{"none.p01"}, {}, "", CNV_NOT_FOUND, "'none.7pl/p01': Can't open. Break."},
+        {{"have.p01"}, {}, "", CNV_METAFILE_EXISTS, "Metafile 'have.7mf' already exists."},
+        // A failed write asks for 1; what the run said last is the box's text.
+        {{"big.bin", "-Y"}, {}, "big.p02", CNV_EXIT_WRITE_ERROR, "Write error. Break."},
+        // The user's own No needs no box.
+        {{"small.bin"}, {false}, "", CNV_EXIT_DECLINED, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+        host.Clear();
+        host.answers.assign(c.answers.begin(), c.answers.end());
+        ConvStream::FailWritesForTesting(c.failWrites);
+        const RunOutcome outcome = RunEngine(c.args, host);
+        ConvStream::FailWritesForTesting("");
+        EXPECT_EQ(outcome.exitCode, c.exit);
+        EXPECT_EQ(outcome.failure, c.failure);
+    }
+}
+
 class FakeBus : public platform::MessageBus {
   public:
     unsigned RegisterMessage(std::string_view name) override {
@@ -271,16 +307,23 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome RunProgram(const std::string& args, const std::string& input = "") {
+Outcome RunProgramWith(const std::vector<std::string>& args, const std::string& input = "") {
     WriteFile("stdin.txt", input);
     std::vector<std::string> argv = {QIM7PLUS_EXE};
-    std::istringstream words(args);
-    for (std::string word; words >> word;) argv.push_back(word);
+    argv.insert(argv.end(), args.begin(), args.end());
     Outcome outcome;
     outcome.exit = platform::RunProgram(argv, "stdin.txt", "stdout.txt", "stderr.txt").value_or(-1);
     outcome.out = ReadFile("stdout.txt");
     outcome.err = ReadFile("stderr.txt");
     return outcome;
+}
+
+// The words of `args` as the program's arguments.
+Outcome RunProgram(const std::string& args, const std::string& input = "") {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) words.push_back(word);
+    return RunProgramWith(words, input);
 }
 
 TEST(Program, RunsHeadlessWithItsExitCodes) {
@@ -317,8 +360,26 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     // The console report is standard output.
     run = RunProgram("missing.txt -X");
     EXPECT_EQ(run.out, "\a\n'missing.txt': Can't open. Break.\n");
-    EXPECT_EQ(RunProgram("").exit, 0);
+    EXPECT_EQ(run.exit, CNV_NOT_FOUND);
     EXPECT_EQ(RunProgram("x -VMAJOR").exit, 0);
+    // Without arguments there are no dialogs to ask with.
+    run = RunProgram("");
+    EXPECT_EQ(run.exit, CNV_NOT_FOUND);
+    EXPECT_EQ(run.err, texts::kUsage);
+}
+
+TEST(Program, ANameWithBlanksIsOneArgument) {
+    test::TempDir dir;
+    const std::string spaced = RandomBytes(3000, 1);
+    WriteFile("my file.txt", spaced);
+    WriteFile("my", RandomBytes(3000, 2));
+    const Outcome run = RunProgramWith({"my file.txt", "-#"});
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(run.err.find("Encoding successful!\n"), std::string::npos);
+    EXPECT_EQ(ReadFile("7plus.fls"), "1 MYFILE\r\n");
+    fs::remove("my file.txt");
+    ASSERT_EQ(RunProgramWith({"myfile.7pl"}).exit, 0);
+    EXPECT_EQ(ReadFile("myfile.txt"), spaced);
 }
 
 TEST(Program, AFolderAsTheInputEndsAtOnceAndWritesNothing) {
@@ -345,7 +406,7 @@ TEST(Program, AFolderAsTheInputEndsAtOnceAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const Outcome run = RunProgram(c.args);
-        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.exit, CNV_NOT_FOUND);
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
         EXPECT_EQ(run.err.find("successful"), std::string::npos);
         EXPECT_EQ(listing(), before);
