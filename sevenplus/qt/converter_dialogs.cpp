@@ -96,8 +96,13 @@ void SELECTFILEDIAL::Browse() {
                                  window_texts::kWarningCaption, platform::MessageIcon::Stop);
     }
     update();
-    Control<QLabel>(this, IDC_SELECT_TEXT)
-        ->setText(QString::fromLocal8Bit(Options->FileName.c_str()));
+    // A long path loses its middle, so the file's own name stays in sight; the whole
+    // path is the tip.
+    auto* shown = Control<QLabel>(this, IDC_SELECT_TEXT);
+    const QString name = QString::fromLocal8Bit(Options->FileName.c_str());
+    shown->setText(shown->fontMetrics().elidedText(
+        name, Qt::ElideMiddle, shown->contentsRect().width() - 2 * shown->margin()));
+    shown->setToolTip(name);
     Control<QRadioButton>(this, ActionForFile(Options->FileName))->setChecked(true);
 }
 

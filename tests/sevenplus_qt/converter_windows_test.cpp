@@ -140,6 +140,7 @@ class ConverterWindows : public ::testing::Test {
 TEST_F(ConverterWindows, BrowseShowsTheFileAndChecksItsAction) {
     CONVOPTIONS options;
     SELECTFILEDIAL select(&options);
+    select.show();
     auto* text = Control<QLabel>(&select, IDC_SELECT_TEXT);
     EXPECT_EQ(text->text(), "Press <BROWSE> To Select A File");
     EXPECT_EQ(select.windowTitle(), "QIM7PLUS ");
@@ -186,7 +187,10 @@ TEST_F(ConverterWindows, BrowseShowsTheFileAndChecksItsAction) {
         chosen = {n.path, 0};
         Control(&select, IDC_SELECT_BROWSE)->click();
         EXPECT_EQ(options.FileName, n.name);
-        EXPECT_EQ(text->text().toStdString(), n.name);
+        // Too long for the line: its middle goes, the file's own name stays in sight.
+        const std::string file = fs::path(n.name).filename().string();
+        EXPECT_TRUE(text->text().toStdString().ends_with(file)) << text->text().toStdString();
+        EXPECT_EQ(text->toolTip().toStdString(), n.name);
         EXPECT_TRUE(Control(&select, n.action)->isChecked()) << n.name;
     }
     EXPECT_EQ(boxes.size(), 1u);
