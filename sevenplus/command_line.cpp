@@ -10,6 +10,7 @@
 namespace qim {
 namespace {
 
+// A joined command text: tokens separated by blanks, without quoting.
 std::vector<std::string> SplitTokens(std::string_view line) {
     std::vector<std::string> tokens;
     std::size_t i = 0;
@@ -35,9 +36,11 @@ void TConverterWindow::ProcessCommandLine() {
     bool fromParts = false, join = false, extract = false;
     EndLine.reset();
 
-    const std::vector<std::string> tokens = SplitTokens(CmdLine);
+    const std::vector<std::string> tokens = Args ? *Args : SplitTokens(CmdLine);
     for (std::size_t at = 0; at < tokens.size(); ++at) {
         std::string_view token = tokens[at];
+        // An empty word of an argument vector names nothing; it can only be a value.
+        if (token.empty()) continue;
         if (token[0] != '-') {
             if (!first) {
                 first = std::string(token);

@@ -4,8 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "sevenplus/conv_stream.h"
 
 namespace qim {
@@ -103,6 +105,27 @@ int ProbeFile(std::string_view dosPath) {
     return platform::IsRegularFile(probe.Descriptor()) ? 0 : 1;
 }
 
+std::string CreationPath(std::string_view dosPath) {
+    const std::string mapped = platform::MapPath(dosPath);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(mapped, error))) return mapped;
+    const std::size_t cut = dosPath.find_last_of("\\/");
+    std::string_view name = cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+    if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':')
+        name.remove_prefix(2);  // a drive alone: the station folder
+    if (name.empty() || name == "." || name == "..") return mapped;
+    // The folder with its separator, so that a root stays a root.
+    const std::string folder =
+        cut == std::string_view::npos ? "." : platform::MapPath(dosPath.substr(0, cut + 1));
+    if (folder == ".") return std::string(name);
+    return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
+}
+
+bool RenameOnto(std::string_view fromDosPath, std::string_view toDosPath) {
+    const std::string from = platform::MapPath(fromDosPath);
+    return std::rename(from.c_str(), CreationPath(toDosPath).c_str()) == 0;
+}
+
 std::int32_t GetSeconds(std::int32_t* place) {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
@@ -142,6 +165,16 @@ PathParts SplitPath(std::string_view path) {
 
 std::string TemporaryName(std::string_view path) {
     return std::string(path) + ".$$$";
+}
+
+std::string ShownText(std::string_view text) {
+    std::string shown;
+    for (char c : text)
+        if (c != '\a') shown.push_back(c);
+    const std::size_t first = shown.find_first_not_of("\r\n");
+    if (first == std::string::npos) return {};
+    const std::size_t last = shown.find_last_not_of("\r\n");
+    return shown.substr(first, last - first + 1);
 }
 
 std::string ExtensionOf(std::string_view path) {

@@ -33,6 +33,15 @@ std::int32_t ParseDecimal(std::string_view text);
 // 0 when the file can be opened for reading, 1 otherwise.
 int ProbeFile(std::string_view dosPath);
 
+// The Linux path of a file the converter creates. A file that exists in any case is
+// that file; a new one gets its name as the converter spells it (parts, reports and
+// decoded files in lower case), in its folder as the path mapper finds it.
+std::string CreationPath(std::string_view dosPath);
+
+// Renames a file onto the path of a file the converter creates (CreationPath),
+// replacing it when it exists; true on success.
+bool RenameOnto(std::string_view fromDosPath, std::string_view toDosPath);
+
 // Seconds of a steady clock, as a signed 32-bit number; also stored in `place`.
 std::int32_t GetSeconds(std::int32_t* place = nullptr);
 
@@ -52,6 +61,10 @@ PathParts SplitPath(std::string_view path);
 
 // The name beside `path` that a file is written under before it is renamed into place.
 std::string TemporaryName(std::string_view path);
+
+// An engine text as a window shows it: without its bells and the line ends around it
+// (the texts were written for a terminal).
+std::string ShownText(std::string_view text);
 
 // The extension of a path's file name from its last "." (with the dot), or empty.
 std::string ExtensionOf(std::string_view path);

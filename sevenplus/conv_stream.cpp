@@ -5,6 +5,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "sevenplus/conv_file.h"
 
 namespace qim {
 namespace {
@@ -22,7 +23,8 @@ void ConvStream::FailWritesForTesting(std::string suffix) {
 
 bool ConvStream::Open(std::string_view dosPath, Mode mode, bool text, std::size_t bufferSize) {
     Close();
-    mappedPath_ = platform::MapPath(dosPath);
+    // A file made new gets the converter's own spelling, not the mapper's.
+    mappedPath_ = mode == Mode::Write ? CreationPath(dosPath) : platform::MapPath(dosPath);
     // Only a plain file is read or written: a folder has no size, and a FIFO would block.
     if (platform::IsSpecialFile(mappedPath_)) return false;
     const char* how = mode == Mode::Read ? "rb" : mode == Mode::Write ? "wb" : "r+b";

@@ -25,7 +25,8 @@ class ConvStream {
     ConvStream(const ConvStream&) = delete;
     ConvStream& operator=(const ConvStream&) = delete;
 
-    // `dosPath` goes through the path mapper. Only a plain file opens.
+    // `dosPath` goes through the path mapper; a file that Write creates is named as
+    // CreationPath says. Only a plain file opens.
     bool Open(std::string_view dosPath, Mode mode, bool text, std::size_t bufferSize = 16384);
     bool IsOpen() const { return file_ != nullptr; }
 

@@ -23,26 +23,36 @@ std::string FirstPartOf(std::string_view path) {
     return StripExtension(path) + ".p01";
 }
 
+bool NeedsChosenFile(const CONVOPTIONS& options, int action) {
+    const bool chosen =
+        action == IDC_SELECT_ENCODE || action == IDC_SELECT_DECODE || action == IDC_SELECT_CORRECT;
+    return chosen && options.FileName.empty();
+}
+
 std::string DecodeFilter(std::string_view text) {
     text = text.substr(0, kMaxFilter);
     if (text.empty() || text.front() == ' ') return {};
     return std::string(text);
 }
 
-std::optional<std::string> BuildCommandLine(const CONVOPTIONS& options, int result) {
-    if (result == IDC_OPT_DEFAULTS) return options.FileName;
+std::optional<std::vector<std::string>> BuildCommandLine(const CONVOPTIONS& options, int result) {
+    if (result == IDC_OPT_DEFAULTS) return std::vector<std::string>{options.FileName};
     if (result != IDOK) return std::nullopt;
-    std::string line = options.FileName;
-    if (options.SplitLines) line += Format(" -S %d", options.SplitCount);
-    if (options.SplitParts) line += Format(" -SP %d", options.SplitCount);
-    if (options.SplitBytes) line += Format(" -SB %d", options.SplitCount);
-    if (options.Kill) line += " -K";
-    if (options.UseCR) line += " -P";
-    if (options.EndWithEx) line += " -T //EX";
-    if (options.AssumeYes) line += " -Y";
-    if (options.FileList) line += " -#";
-    if (options.Extract) line += " -x";
-    if (!options.Filter.empty()) line += " " + options.Filter;
+    std::vector<std::string> line{options.FileName};
+    const auto split = [&](const char* option) {
+        line.emplace_back(option);
+        line.push_back(Format("%d", options.SplitCount));
+    };
+    if (options.SplitLines) split("-S");
+    if (options.SplitParts) split("-SP");
+    if (options.SplitBytes) split("-SB");
+    if (options.Kill) line.emplace_back("-K");
+    if (options.UseCR) line.emplace_back("-P");
+    if (options.EndWithEx) line.insert(line.end(), {"-T", "//EX"});
+    if (options.AssumeYes) line.emplace_back("-Y");
+    if (options.FileList) line.emplace_back("-#");
+    if (options.Extract) line.emplace_back("-x");
+    if (!options.Filter.empty()) line.push_back(options.Filter);
     return line;
 }
 
@@ -53,7 +63,7 @@ bool ShowsWindows(const char* display, const char* waylandDisplay, const char* q
 }
 
 ConverterFront::ConverterFront(ConverterFrontHost& host, CompletionNotice& notice,
-                               const SecondsClock& clock, std::string commandLine)
+                               const SecondsClock& clock, std::vector<std::string> commandLine)
     : CmdLine(std::move(commandLine)), host_(host), notice_(notice), clock_(clock) {}
 
 void ConverterFront::SetupWindow() {
@@ -99,7 +109,7 @@ void ConverterFront::SelectFileDone(int result) {
         case IDC_SELECT_CORRECT:
             // A correction file is applied, an error report compiled into correction
             // files: the dispatch knows each by its extension.
-            RunBuilt(Options.FileName);
+            RunBuilt(std::vector<std::string>{Options.FileName});
             return;
         default:
             host_.EndProgram(0);
@@ -118,7 +128,7 @@ void ConverterFront::DecodeDone(int result) {
     RunBuilt(BuildCommandLine(Options, result));
 }
 
-void ConverterFront::RunBuilt(std::optional<std::string> commandLine) {
+void ConverterFront::RunBuilt(std::optional<std::vector<std::string>> commandLine) {
     if (!commandLine) {
         host_.EndProgram(0);
         return;
@@ -127,11 +137,13 @@ void ConverterFront::RunBuilt(std::optional<std::string> commandLine) {
     WMConvProcess();
 }
 
-void ConverterFront::RunDone(int exitCode) {
+void ConverterFront::RunDone(const RunOutcome& outcome) {
     if (!running_) return;
     running_ = false;
     notice_.PostDone();
-    host_.EndProgram(exitCode);
+    // The process dialog stays behind the box, so what the run said can be read.
+    if (!outcome.failure.empty()) host_.ShowWarning(outcome.failure);
+    host_.EndProgram(outcome.exitCode);
 }
 
 }  // namespace qim

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sevenplus/converter_host.h"
+#include "sevenplus/converter_run.h"
 
 namespace qim {
 
@@ -41,7 +43,6 @@ inline constexpr int IDC_PROCESS_FILE = 100;
 inline constexpr int IDC_PROCESS_STATUS = 101;
 inline constexpr int IDC_PROCESS_ACTION = 103;
 
-inline constexpr std::size_t kMaxFileName = 79;
 inline constexpr std::size_t kMaxFilter = 48;
 inline constexpr int kAboutSeconds = 15;
 
@@ -72,13 +73,17 @@ int ActionForFile(std::string_view path);
 // extension, plus ".p01" (the decoder falls back to ".7pl" itself).
 std::string FirstPartOf(std::string_view path);
 
+// True when the file dialog's OK must be refused: an action is chosen and no file.
+bool NeedsChosenFile(const CONVOPTIONS& options, int action);
+
 // The Decode dialog's filter text: at most 48 characters; empty or beginning with a
 // blank counts as none.
 std::string DecodeFilter(std::string_view text);
 
-// The command line for the Encode or Decode dialog's result: IDOK with the options,
-// IDC_OPT_DEFAULTS with the file name alone; nothing for any other result.
-std::optional<std::string> BuildCommandLine(const CONVOPTIONS& options, int result);
+// The command line for the Encode or Decode dialog's result, as an argument vector (the
+// file name one word, whatever it holds): IDOK with the options, IDC_OPT_DEFAULTS with
+// the file name alone; nothing for any other result.
+std::optional<std::vector<std::string>> BuildCommandLine(const CONVOPTIONS& options, int result);
 
 // Whether the program shows its windows: there is a display and Qt is not told to draw
 // off screen. Arguments are the environment values, null when unset.
@@ -102,14 +107,16 @@ class ConverterFrontHost {
     virtual void OpenEncode(CONVOPTIONS& options) = 0;
     virtual void OpenDecode(CONVOPTIONS& options) = 0;
     // Shows the process dialog and runs the engine on the command line.
-    virtual void StartRun(const std::string& commandLine) = 0;
+    virtual void StartRun(const std::vector<std::string>& commandLine) = 0;
+    // The front end's warning box ("WARNING", the stop icon); returns once it is closed.
+    virtual void ShowWarning(const std::string& text) = 0;
     virtual void EndProgram(int exitCode) = 0;
 };
 
 class ConverterFront {
   public:
     ConverterFront(ConverterFrontHost& host, CompletionNotice& notice, const SecondsClock& clock,
-                   std::string commandLine);
+                   std::vector<std::string> commandLine);
 
     // The About box, then the run of the command line or, without one, the file dialog.
     void SetupWindow();
@@ -126,16 +133,16 @@ class ConverterFront {
     // The Encode or Decode dialog ended with `result`.
     void EncodeDone(int result);
     void DecodeDone(int result);
-    // The run is over; `exitCode` is the code it asked for, or 0.
-    void RunDone(int exitCode);
+    // The run is over: the broadcast, a failure's report in the warning box, the end.
+    void RunDone(const RunOutcome& outcome);
 
-    std::string CmdLine;
+    std::vector<std::string> CmdLine;
     CONVOPTIONS Options;
     int AboutShown = 0;
     std::int32_t AboutDeadline = 0;
 
   private:
-    void RunBuilt(std::optional<std::string> commandLine);
+    void RunBuilt(std::optional<std::vector<std::string>> commandLine);
 
     ConverterFrontHost& host_;
     CompletionNotice& notice_;

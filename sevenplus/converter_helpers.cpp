@@ -116,7 +116,7 @@ bool TConverterWindow::ReplaceFile(std::string_view destination, std::string_vie
                                    std::uint32_t stamp) {
     // rename() replaces the destination in one step, so it never goes before its
     // successor stands.
-    if (platform::RenameFile(source, destination)) {
+    if (RenameOnto(source, destination)) {
         if (stamp != 0) {
             ConvStream file;
             if (file.Open(destination, ConvStream::Mode::Update, false, 16))
@@ -126,7 +126,7 @@ bool TConverterWindow::ReplaceFile(std::string_view destination, std::string_vie
     }
     // Across file systems: copy beside the destination, then rename that into place.
     const std::string temporary = TemporaryName(destination);
-    if (!CopyWithStamp(temporary, source, stamp) || !platform::RenameFile(temporary, destination)) {
+    if (!CopyWithStamp(temporary, source, stamp) || !RenameOnto(temporary, destination)) {
         platform::RemoveFile(temporary);
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/message_bus.h"
 #include "sevenplus/converter_host.h"
@@ -22,12 +23,25 @@ class SeptaWinNotice : public CompletionNotice {
     unsigned message_ = 0;
 };
 
-// Runs the engine once on the command line. Returns the process exit code: the first
-// code the run asked for (1 after a failed write, 10 when an overwrite was refused, 12
-// without memory), else 0.
-int RunEngine(const std::string& commandLine, ConverterHost& host);
+// How a run ended, for the end of the program.
+struct RunOutcome {
+    // The process exit code: the code the run asked for (1 after a failed write, 10 when
+    // an overwrite was refused, 12 without memory), else the result code of a run that
+    // failed, else 0.
+    int exitCode = 0;
+    // The engine's last report of a run that failed, for the user to read before the
+    // program ends; empty after a success and after the user's own No.
+    std::string failure;
+};
 
-// RunEngine, then the broadcast, which follows every run, however it ended.
+// Runs the engine once on an argument vector, each word one token.
+RunOutcome RunEngine(const std::vector<std::string>& args, ConverterHost& host);
+// The same on a joined command text, split at its blanks.
+RunOutcome RunEngine(const std::string& commandLine, ConverterHost& host);
+
+// RunEngine, then the broadcast, which follows every run, however it ended; the exit code.
+int RunConverter(const std::vector<std::string>& args, ConverterHost& host,
+                 CompletionNotice& notice);
 int RunConverter(const std::string& commandLine, ConverterHost& host, CompletionNotice& notice);
 
 }  // namespace qim

@@ -4,6 +4,11 @@
 
 namespace qim::texts {
 
+// The terminal's answer to a start without arguments.
+inline constexpr char kUsage[] =
+    "Usage: QIM7PLUS file [file] [-S lines] [-SP parts] [-SB bytes] [-R part] [-TB file]"
+    " [-T word] [-#] [-C] [-K] [-F] [-J] [-P] [-X] [-Y]\n";
+
 // Shared by several operations.
 inline constexpr char kCantOpenFmt[] = "\a\n'%s': Can't open. Break.\n";
 inline constexpr char kSizeDiffersFmt[] =

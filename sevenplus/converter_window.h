@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "sevenplus/conv_file.h"
 #include "sevenplus/conv_stream.h"
 #include "sevenplus/converter_host.h"
 #include "sevenplus/result_codes.h"
@@ -57,6 +59,8 @@ class TConverterWindow {
     explicit TConverterWindow(ConverterHost& host);
 
     // --- The run (command line and dispatch) ---
+    // The tokens are Args when given, each word one token whatever it holds (a name with
+    // blanks stays one name); else CmdLine, a joined text split at its blanks.
     void ProcessCommandLine();
     // The exit code the run asked for (the first request wins), or -1.
     int RequestedExit() const { return exitCode_; }
@@ -66,6 +70,7 @@ class TConverterWindow {
 
     // --- Run state ---
     std::string CmdLine;
+    std::optional<std::vector<std::string>> Args;
     int Status = -1;
     std::array<std::uint16_t, 256> CrcTable{};
     std::array<std::uint8_t, 256> DecodeTable{};
@@ -172,9 +177,21 @@ class TConverterWindow {
     int JoinTwoReports(std::string_view first, std::string_view second);
 
     // Shows a text on the Status or Action line, or writes it to the console report.
-    void ShowStatus(std::string_view text) { host_.ShowStatus(text); }
-    void ShowAction(std::string_view text) { host_.ShowAction(text); }
-    void ToConsole(std::string_view text) { host_.Console(text); }
+    void ShowStatus(std::string_view text) {
+        Reported(text);
+        host_.ShowStatus(text);
+    }
+    void ShowAction(std::string_view text) {
+        Reported(text);
+        host_.ShowAction(text);
+    }
+    void ToConsole(std::string_view text) {
+        Reported(text);
+        host_.Console(text);
+    }
+    // The last text the run reported in any of the three places, as a window shows it;
+    // the progress line of a decoding is no report.
+    const std::string& LastReport() const { return lastReport_; }
 
   private:
     // The fields of a HeaderLine, read from position 8 on.
@@ -246,7 +263,15 @@ class TConverterWindow {
     std::array<std::uint16_t, 256> ahead64High_{};
     std::array<std::uint16_t, 256> ahead64Low_{};
 
+    void Reported(std::string_view text) {
+        std::string shown = ShownText(text);
+        if (!shown.empty()) lastReport_ = std::move(shown);
+    }
+
     ConverterHost& host_;
+    std::string lastReport_;
+    // The metafile this run's decoding created, while its part files are still there.
+    std::string madeMetafile_;
     int exitCode_ = -1;
     bool endedAtOnce_ = false;
 };

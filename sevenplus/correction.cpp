@@ -246,8 +246,13 @@ int TConverterWindow::Correct(std::string_view path, int fromCorrectionFile) {
 
     ToConsole("\n");
     if (index.MissingCount == 0 && meta.IsOpen()) {
-        // Asked before the index goes, so a No leaves a metafile that can be used again.
-        if (ConfirmOverwrite(index.Name) == kOverwriteDeclined) return CNV_ERROR;
+        // Asked before the index goes, so a No leaves a metafile that can be used again;
+        // one this run's decoding made goes, as the parts it came from are still there.
+        if (ConfirmOverwrite(index.Name) == kOverwriteDeclined) {
+            if (!madeMetafile_.empty() && SameIgnoringCase(madeMetafile_, metaName))
+                CloseAndRemove(nullptr, &meta, metaName);
+            return CNV_ERROR;
+        }
         if (!meta.Seek(index.Length) || !meta.Truncate() || !meta.Close()) {
             ShowStatus(texts::kWriteErrorCantContinue);
             return CNV_ERROR;

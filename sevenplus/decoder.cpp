@@ -62,7 +62,9 @@ int TConverterWindow::DecodeAndCorrect(std::string_view path) {
 void TConverterWindow::ShowProgress(std::string_view file, int part, int parts, long missing,
                                     long rebuilt, const char* state) {
     const std::string name(file);
-    ShowAction(Format(texts::kProgressFmt, name.c_str(), part, parts, missing, rebuilt, state));
+    // Past the reports: a failure shown before the progress goes on stays the last word.
+    host_.ShowAction(
+        Format(texts::kProgressFmt, name.c_str(), part, parts, missing, rebuilt, state));
     host_.Redraw();
 }
 
@@ -170,6 +172,7 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
         if (i == 1) {
             // A metafile that cannot be made shows through the failed writes.
             meta.Open(metafile, ConvStream::Mode::Write, false, bufferSize);
+            madeMetafile_ = metafile;
             ShowProgress(partFile, 1, parts, 0, 0, texts::kStateDecoding);
         }
 
@@ -193,7 +196,12 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
     if (missing > 0) {
         WriteErrorReport(index, 0, metafile);
     } else if (size == static_cast<std::int64_t>(index.Length)) {
-        if (ConfirmOverwrite(output) == kOverwriteDeclined) return CNV_ERROR;
+        if (ConfirmOverwrite(output) == kOverwriteDeclined) {
+            // A metafile without index is of no use to a later run: it would only refuse
+            // every decoding of the set.
+            platform::RemoveFile(metafile);
+            return CNV_ERROR;
+        }
         if (!ReplaceFile(output, metafile, index.FileTime)) {
             ShowStatus(texts::kWriteErrorCantContinue);
             return CNV_ERROR;
@@ -218,7 +226,10 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
         ShowAction(texts::kWrongLength);
         return CNV_ERROR;
     }
-    if (KillObsolete) KillFiles(name, directory, {onePart ? "7pl" : "p"});
+    if (KillObsolete) {
+        KillFiles(name, directory, {onePart ? "7pl" : "p"});
+        madeMetafile_.clear();  // the only copy of the lines received now
+    }
     return CNV_INCOMPLETE;
 }
 

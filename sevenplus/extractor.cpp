@@ -54,7 +54,7 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
 
     auto closeOutput = [&]() {
         if (!out.IsOpen()) return true;
-        const bool ok = out.Close() && platform::RenameFile(temporary, target);
+        const bool ok = out.Close() && RenameOnto(temporary, target);
         if (!ok) platform::RemoveFile(temporary);
         kind = Embedded::None;
         return ok;

@@ -1,16 +1,21 @@
 // QIM7PLUS: with a display, the converter's windows (the About box, the dialogs without a
-// command line, the process dialog while the engine runs); without one, the terminal:
-// the command line is the program's arguments, Status and Action go to standard error,
-// the console report to standard output, and the overwrite question is answered there.
-// Either way SEPTAWIN follows every run.
+// command line, the process dialog while the engine runs, the warning box with the report
+// of a run that failed); without one, the terminal: the command line is the program's
+// arguments, Status and Action go to standard error, the console report to standard
+// output, and the overwrite question is answered there. Either way the arguments are the
+// engine's tokens word for word, SEPTAWIN follows every run, and the exit code tells
+// whether the run failed.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sevenplus/converter_run.h"
+#include "sevenplus/converter_texts.h"
+#include "sevenplus/result_codes.h"
 
 #ifdef QIM_HAVE_DBUS
 #include <QCoreApplication>
@@ -79,7 +84,7 @@ class StationBus {
 #endif
 
 #ifdef QIM_HAVE_WINDOWS
-int RunWindows(const std::string& commandLine, const char* programName) {
+int RunWindows(const std::vector<std::string>& commandLine, const char* programName) {
     // Qt sees no argument of ours: the converter's options are not its business.
     int argc = 1;
     char* argv[] = {const_cast<char*>(programName), nullptr};
@@ -104,16 +109,17 @@ int RunWindows(const std::string& commandLine, const char* programName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
+    const std::vector<std::string> commandLine(argv + (argc > 0 ? 1 : 0), argv + argc);
 #ifdef QIM_HAVE_WINDOWS
     if (qim::ShowsWindows(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                           std::getenv("QT_QPA_PLATFORM")))
-        return RunWindows(commandLine, argv[0]);
+        return RunWindows(commandLine, argc > 0 ? argv[0] : "QIM7PLUS");
 #endif
+    if (commandLine.empty()) {
+        // Without windows there are no dialogs to ask with.
+        std::fputs(qim::texts::kUsage, stderr);
+        return qim::CNV_NOT_FOUND;
+    }
     TerminalHost host;
 #ifdef QIM_HAVE_DBUS
     QCoreApplication app(argc, argv);

@@ -4,10 +4,12 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/qt/widgets/message_box.h"
 #include "sevenplus/conv_file.h"
 #include "sevenplus/converter_run.h"
 #include "sevenplus/qt/converter_dialogs.h"
 #include "sevenplus/qt/process_host.h"
+#include "sevenplus/qt/window_texts.h"
 
 namespace qim {
 
@@ -24,7 +26,7 @@ std::int32_t SystemSeconds::GetSeconds() const {
     return qim::GetSeconds();
 }
 
-TConverterApp::TConverterApp(std::string commandLine, CompletionNotice& notice,
+TConverterApp::TConverterApp(std::vector<std::string> commandLine, CompletionNotice& notice,
                              const SecondsClock& clock)
     : CmdLine(std::move(commandLine)), notice_(notice), clock_(clock) {
     idle_.setInterval(kIdleMs);
@@ -84,21 +86,30 @@ void TConverterApp::OpenDecode(CONVOPTIONS& options) {
     OpenInPlace(new DECODEDIAL(&options), &ConverterFront::DecodeDone);
 }
 
-void TConverterApp::StartRun(const std::string& commandLine) {
+void TConverterApp::StartRun(const std::vector<std::string>& commandLine) {
     if (dialog_) dialog_->deleteLater();
     processDlg_ = std::make_unique<ConvProcessDialog>();
     processDlg_->show();
     engineHost_ = std::make_unique<ProcessWindowHost>(processDlg_.get());
     engine_ = std::thread([this, commandLine] {
-        const int exitCode = RunEngine(commandLine, *engineHost_);
+        const RunOutcome outcome = RunEngine(commandLine, *engineHost_);
         QMetaObject::invokeMethod(
-            this, [this, exitCode] { EngineFinished(exitCode); }, Qt::QueuedConnection);
+            this, [this, outcome] { EngineFinished(outcome); }, Qt::QueuedConnection);
     });
 }
 
-void TConverterApp::EngineFinished(int exitCode) {
+void TConverterApp::EngineFinished(const RunOutcome& outcome) {
     engine_.join();
-    Window_->RunDone(exitCode);
+    Window_->RunDone(outcome);
+}
+
+void TConverterApp::ShowWarning(const std::string& text) {
+    QWidget* owner = processDlg_ ? static_cast<QWidget*>(processDlg_.get()) : dialog_.data();
+    // The engine's texts are shown as the process dialog shows them.
+    const std::string shown =
+        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+    platform::ShowMessageBox(owner, shown, window_texts::kWarningCaption,
+                             platform::MessageIcon::Stop);
 }
 
 void TConverterApp::EndProgram(int exitCode) {

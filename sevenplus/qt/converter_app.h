@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sevenplus/converter_front.h"
 #include "sevenplus/qt/converter_dialogs.h"
@@ -28,7 +29,8 @@ class TConverterApp final : public QObject, public ConverterFrontHost {
     Q_OBJECT
 
   public:
-    TConverterApp(std::string commandLine, CompletionNotice& notice, const SecondsClock& clock);
+    TConverterApp(std::vector<std::string> commandLine, CompletionNotice& notice,
+                  const SecondsClock& clock);
     ~TConverterApp() override;
 
     // Makes the front end; it starts once the event loop runs.
@@ -52,15 +54,16 @@ class TConverterApp final : public QObject, public ConverterFrontHost {
     void OpenSelectFile(CONVOPTIONS& options) override;
     void OpenEncode(CONVOPTIONS& options) override;
     void OpenDecode(CONVOPTIONS& options) override;
-    void StartRun(const std::string& commandLine) override;
+    void StartRun(const std::vector<std::string>& commandLine) override;
+    void ShowWarning(const std::string& text) override;
     void EndProgram(int exitCode) override;
 
   private:
     // Opens `dialog` in place of the one before; its result goes to `done`.
     void OpenInPlace(QDialog* dialog, void (ConverterFront::*done)(int));
-    void EngineFinished(int exitCode);
+    void EngineFinished(const RunOutcome& outcome);
 
-    std::string CmdLine;
+    std::vector<std::string> CmdLine;
     CompletionNotice& notice_;
     const SecondsClock& clock_;
     std::unique_ptr<ConverterFront> Window_;

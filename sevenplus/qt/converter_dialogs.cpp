@@ -13,6 +13,7 @@
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/dialog_controls.h"
 #include "platform/qt/widgets/message_box.h"
+#include "sevenplus/conv_file.h"
 #include "sevenplus/qt/converter_art.h"
 #include "sevenplus/qt/window_texts.h"
 #include "ui_ABOUT.h"
@@ -47,15 +48,13 @@ void ConnectButtons(QDialog* dialog, const std::function<void()>& ok) {
 }
 
 // The chosen file as the command line will name it: below the current folder relative to
-// it, elsewhere in full.
+// it, elsewhere in full; never a word the command line would take for an option.
 std::string CommandLineName(const QString& path) {
     const QString relative = QDir::current().relativeFilePath(path);
-    const QString name = relative.startsWith(QStringLiteral("..")) ? path : relative;
+    QString name = relative.startsWith(QStringLiteral("..")) ? path : relative;
+    if (name.startsWith(QLatin1Char('-'))) name.prepend(QStringLiteral("./"));
     return name.toLocal8Bit().toStdString();
 }
-
-// The common dialog's error for a name that does not fit the buffer.
-constexpr int kBufferTooSmall = 0x3003;
 
 }  // namespace
 
@@ -92,28 +91,32 @@ void SELECTFILEDIAL::Browse() {
     for (const char* filter : window_texts::kOpenFileFilters)
         request.filters << QString::fromLatin1(filter);
     const platform::OpenFileResult chosen = platform::GetOpenFileName(this, request);
-    int error = chosen.error;
-    if (!chosen.path.isEmpty()) {
-        const std::string name = CommandLineName(chosen.path);
-        if (name.size() > kMaxFileName) {
-            error = kBufferTooSmall;
-        } else {
-            Options->FileName = name;
-        }
-    }
-    if (error != 0) {
-        platform::ShowMessageBox(this, std::string(dialog_text::kOpenFileError) + std::to_string(error),
-                                 window_texts::kWarningCaption, platform::MessageIcon::Stop);
+    if (!chosen.path.isEmpty()) Options->FileName = CommandLineName(chosen.path);
+    if (chosen.error != 0) {
+        platform::ShowMessageBox(
+            this, std::string(dialog_text::kOpenFileError) + std::to_string(chosen.error),
+            window_texts::kWarningCaption, platform::MessageIcon::Stop);
     }
     update();
-    Control<QLabel>(this, IDC_SELECT_TEXT)
-        ->setText(QString::fromLocal8Bit(Options->FileName.c_str()));
+    // A long path loses its middle, so the file's own name stays in sight; the whole
+    // path is the tip.
+    auto* shown = Control<QLabel>(this, IDC_SELECT_TEXT);
+    const QString name = QString::fromLocal8Bit(Options->FileName.c_str());
+    shown->setText(shown->fontMetrics().elidedText(
+        name, Qt::ElideMiddle, shown->contentsRect().width() - 2 * shown->margin()));
+    shown->setToolTip(name);
     Control<QRadioButton>(this, ActionForFile(Options->FileName))->setChecked(true);
 }
 
 void SELECTFILEDIAL::Ok() {
     for (int action : {IDC_SELECT_ENCODE, IDC_SELECT_DECODE, IDC_SELECT_CORRECT}) {
         if (Checked(this, action)) {
+            if (NeedsChosenFile(*Options, action)) {
+                platform::ShowMessageBox(this, window_texts::kPressBrowse,
+                                         window_texts::kWarningCaption,
+                                         platform::MessageIcon::Stop);
+                return;
+            }
             done(action);
             return;
         }
@@ -186,14 +189,7 @@ QLabel* ConvProcessDialog::Line(int id) const {
 }
 
 void ConvProcessDialog::SetLine(int id, std::string_view text) {
-    // The engine's texts were written for a terminal: a bell, blank lines around them,
-    // and a CR to come back over the line.
-    std::string shown;
-    for (char c : text)
-        if (c != '\a') shown.push_back(c);
-    const std::size_t first = shown.find_first_not_of("\r\n");
-    const std::size_t last = shown.find_last_not_of("\r\n");
-    shown = first == std::string::npos ? std::string() : shown.substr(first, last - first + 1);
+    const std::string shown = ShownText(text);
     Line(id)->setText(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
 }
 

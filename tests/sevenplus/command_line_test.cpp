@@ -85,6 +85,79 @@ TEST_F(CommandLine, TheFirstNamesExtensionChoosesTheOperation) {
     EXPECT_EQ(Run(""), CNV_OK);
 }
 
+TEST_F(CommandLine, EachWordOfAnArgumentVectorIsOneToken) {
+    const std::string spaced = RandomBytes(3000, 1);
+    WriteFile("my file.txt", spaced);
+    WriteFile("my", RandomBytes(3000, 2));
+    const auto args = [this](std::vector<std::string> words) {
+        host.Clear();
+        engine = std::make_unique<TConverterWindow>(host);
+        engine->Args = std::move(words);
+        engine->ProcessCommandLine();
+        return engine->Status;
+    };
+    // The parts are made from "my file.txt", not from "my"; the blank and the dot go from
+    // the names, as the cleaning always did.
+    ASSERT_EQ(args({"my file.txt", "-T", "end of part", ""}), CNV_OK);
+    EXPECT_EQ(host.mainFile, (std::vector<std::string>{"my file.txt"}));
+    EXPECT_EQ(engine->EndLine, std::string("end of part"));
+    const std::vector<std::string> part = Lines(ReadFile("myfile.7pl"));
+    EXPECT_NE(part.front().find(" MYFILE.TXT "), std::string::npos) << part.front();
+    EXPECT_EQ(part.back(), "end of part");
+    fs::remove("my file.txt");
+    ASSERT_EQ(args({"myfile.7pl"}), CNV_OK);
+    EXPECT_EQ(ReadFile("myfile.txt"), spaced);
+
+    // A joined command text still splits at its blanks.
+    EXPECT_EQ(Run("my file.txt"), CNV_OK);
+    EXPECT_EQ(host.mainFile, (std::vector<std::string>{"my"}));
+}
+
+// The names in a folder as they stand on the disk.
+std::set<std::string> Names(const fs::path& folder = ".") {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(CommandLine, FilesAreCreatedInTheirOwnCaseAndFoundInAny) {
+    using Set = std::set<std::string>;
+    const std::string original = RandomBytes(20000);
+    fs::create_directory("send");
+    fs::create_directory("recv");
+    fs::current_path("send");
+    WriteFile("Photo.ZIP", original);
+    WriteFile("PHOTO.P02", "an old part");  // rewritten under its own name
+    ASSERT_EQ(Run("Photo.ZIP -# -Y"), CNV_OK);
+    EXPECT_EQ(Names(), (Set{"Photo.ZIP", "7plus.fls", "photo.p01", "PHOTO.P02", "photo.p03"}));
+    EXPECT_EQ(ReadFile("7plus.fls"), "3 PHOTO\r\n");
+
+    // Received with a line lost: the metafile and the error report.
+    for (const char* part : {"photo.p01", "PHOTO.P02", "photo.p03"}) {
+        std::vector<std::string> lines = Lines(ReadFile(part));
+        if (std::string_view(part).ends_with('2')) lines.erase(lines.begin() + 5);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        WriteFile("../recv/" + UpperCopy(part), text);
+    }
+    fs::current_path("../recv");
+    ASSERT_EQ(Run("photo.p01"), CNV_INCOMPLETE);
+    EXPECT_EQ(Names(), (Set{"PHOTO.P01", "PHOTO.P02", "PHOTO.P03", "photo.7mf", "photo.err"}));
+
+    // The sender's correction file, then the correction into the decoded file.
+    fs::copy_file("photo.err", "../send/photo.err");
+    fs::current_path("../send");
+    ASSERT_EQ(Run("photo.err"), CNV_OK);
+    EXPECT_TRUE(Names().contains("photo.cor"));
+    fs::copy_file("photo.cor", "../recv/PHOTO.COR");
+    fs::current_path("../recv");
+    ASSERT_EQ(Run("photo.cor"), CNV_OK);
+    EXPECT_EQ(Names(),
+              (Set{"PHOTO.P01", "PHOTO.P02", "PHOTO.P03", "PHOTO.COR", "photo.err", "photo.zip"}));
+    EXPECT_EQ(ReadFile("photo.zip"), original);
+}
+
 TEST_F(CommandLine, OptionsAndBlockValues) {
     WriteFile("data.bin", RandomBytes(100000));
     const struct {
@@ -146,10 +219,46 @@ TEST_F(CommandLine, CompletionIsPostedAfterEveryRunThatEnds) {
     WriteFile("e.bin", RandomBytes(100000));
     EXPECT_EQ(RunConverter("e.bin", host, notice), 0);
     fs::remove(platform::MapPath("e.bin"));
-    ConvStream::FailWritesForTesting("E.7MF");
+    ConvStream::FailWritesForTesting("e.7mf");
     EXPECT_EQ(RunConverter("e.p01", host, notice), CNV_EXIT_WRITE_ERROR);
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(notice.posts, 5);
+}
+
+TEST_F(CommandLine, AFailedRunSaysSoInItsExitCodeAndItsLastReport) {
+    WriteFile("small.bin", RandomBytes(3000));
+    WriteFile("big.bin", RandomBytes(20000));
+    WriteFile("have.7mf", "left from before");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<bool> answers;
+        const char* failWrites;
+        int exit;
+        std::string failure;
+    } cases[] = {
+        {{"small.bin"}, {}, "", 0, ""},
+        {{"small.bin", "-VMAJOR"}, {}, "", 0, ""},
+        {{}, {}, "", 0, ""},
+        {{"gone.bin"}, {}, "", CNV_NOT_FOUND, "'gone.bin' not found. Break."},
+        {{"big.bin", "-S", "1"}, {}, "", CNV_TOO_MANY_PARTS, "Not more than 255 parts allowed."},
+        // The console report counts: the decoder tells a missing set only there.
+        {{"none.p01"}, {}, "", CNV_NOT_FOUND, "'none.7pl/p01': Can't open. Break."},
+        {{"have.p01"}, {}, "", CNV_METAFILE_EXISTS, "Metafile 'have.7mf' already exists."},
+        // A failed write asks for 1; what the run said last is the box's text.
+        {{"big.bin", "-Y"}, {}, "big.p02", CNV_EXIT_WRITE_ERROR, "Write error. Break."},
+        // The user's own No needs no box.
+        {{"small.bin"}, {false}, "", CNV_EXIT_DECLINED, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+        host.Clear();
+        host.answers.assign(c.answers.begin(), c.answers.end());
+        ConvStream::FailWritesForTesting(c.failWrites);
+        const RunOutcome outcome = RunEngine(c.args, host);
+        ConvStream::FailWritesForTesting("");
+        EXPECT_EQ(outcome.exitCode, c.exit);
+        EXPECT_EQ(outcome.failure, c.failure);
+    }
 }
 
 class FakeBus : public platform::MessageBus {
@@ -198,16 +307,23 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome RunProgram(const std::string& args, const std::string& input = "") {
+Outcome RunProgramWith(const std::vector<std::string>& args, const std::string& input = "") {
     WriteFile("stdin.txt", input);
     std::vector<std::string> argv = {QIM7PLUS_EXE};
-    std::istringstream words(args);
-    for (std::string word; words >> word;) argv.push_back(word);
+    argv.insert(argv.end(), args.begin(), args.end());
     Outcome outcome;
     outcome.exit = platform::RunProgram(argv, "stdin.txt", "stdout.txt", "stderr.txt").value_or(-1);
     outcome.out = ReadFile("stdout.txt");
     outcome.err = ReadFile("stderr.txt");
     return outcome;
+}
+
+// The words of `args` as the program's arguments.
+Outcome RunProgram(const std::string& args, const std::string& input = "") {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) words.push_back(word);
+    return RunProgramWith(words, input);
 }
 
 TEST(Program, RunsHeadlessWithItsExitCodes) {
@@ -227,7 +343,7 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     EXPECT_EQ(ReadFile("test.txt"), ReadFile("../test.txt"));
 
     // The question comes from the terminal: No ends with 10, Yes overwrites.
-    WriteFile("TEST.TXT", "mine");
+    WriteFile(platform::MapPath("TEST.TXT"), "mine");
     run = RunProgram("../test.p01", "n\n");
     EXPECT_EQ(run.exit, CNV_EXIT_DECLINED);
     EXPECT_NE(run.err.find("SeptaWin: OutputFile Exists?\n Overwrite?"), std::string::npos);
@@ -236,7 +352,7 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     run = RunProgram("../test.p01", "y\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(ReadFile("test.txt"), ReadFile("../test.txt"));
-    WriteFile("TEST.TXT", "mine");
+    WriteFile(platform::MapPath("TEST.TXT"), "mine");
     run = RunProgram("../test.p01 -Y", "");  // no question, no terminal needed
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.err.find("Overwrite?"), std::string::npos);
@@ -244,8 +360,26 @@ TEST(Program, RunsHeadlessWithItsExitCodes) {
     // The console report is standard output.
     run = RunProgram("missing.txt -X");
     EXPECT_EQ(run.out, "\a\n'missing.txt': Can't open. Break.\n");
-    EXPECT_EQ(RunProgram("").exit, 0);
+    EXPECT_EQ(run.exit, CNV_NOT_FOUND);
     EXPECT_EQ(RunProgram("x -VMAJOR").exit, 0);
+    // Without arguments there are no dialogs to ask with.
+    run = RunProgram("");
+    EXPECT_EQ(run.exit, CNV_NOT_FOUND);
+    EXPECT_EQ(run.err, texts::kUsage);
+}
+
+TEST(Program, ANameWithBlanksIsOneArgument) {
+    test::TempDir dir;
+    const std::string spaced = RandomBytes(3000, 1);
+    WriteFile("my file.txt", spaced);
+    WriteFile("my", RandomBytes(3000, 2));
+    const Outcome run = RunProgramWith({"my file.txt", "-#"});
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(run.err.find("Encoding successful!\n"), std::string::npos);
+    EXPECT_EQ(ReadFile("7plus.fls"), "1 MYFILE\r\n");
+    fs::remove("my file.txt");
+    ASSERT_EQ(RunProgramWith({"myfile.7pl"}).exit, 0);
+    EXPECT_EQ(ReadFile("myfile.txt"), spaced);
 }
 
 TEST(Program, AFolderAsTheInputEndsAtOnceAndWritesNothing) {
@@ -272,7 +406,7 @@ TEST(Program, AFolderAsTheInputEndsAtOnceAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const Outcome run = RunProgram(c.args);
-        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.exit, CNV_NOT_FOUND);
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
         EXPECT_EQ(run.err.find("successful"), std::string::npos);
         EXPECT_EQ(listing(), before);

@@ -29,29 +29,37 @@ TEST(ConverterFront, BuildsTheCommandLineFromTheDialogsChoices) {
         set(o);
         return o;
     };
+    using Line = std::vector<std::string>;
     const struct {
         CONVOPTIONS options;
         int result;
-        std::optional<std::string> line;
+        std::optional<Line> line;
     } cases[] = {
         {options([](CONVOPTIONS& o) { o.SplitParts = 1, o.SplitCount = 10; }), IDOK,
-         "x.zip -SP 10"},
-        {options([](CONVOPTIONS& o) { o.SplitLines = 1, o.SplitCount = 30; }), IDOK, "x.zip -S 30"},
+         Line{"x.zip", "-SP", "10"}},
+        {options([](CONVOPTIONS& o) { o.SplitLines = 1, o.SplitCount = 30; }), IDOK,
+         Line{"x.zip", "-S", "30"}},
         {options([](CONVOPTIONS& o) { o.SplitBytes = 1, o.SplitCount = 5000; }), IDOK,
-         "x.zip -SB 5000"},
-        {options([](CONVOPTIONS& o) { o.Kill = 1, o.SplitCount = 7; }), IDOK, "x.zip -K"},
+         Line{"x.zip", "-SB", "5000"}},
+        {options([](CONVOPTIONS& o) { o.Kill = 1, o.SplitCount = 7; }), IDOK, Line{"x.zip", "-K"}},
         {options([](CONVOPTIONS& o) {
              o.Kill = o.UseCR = o.EndWithEx = o.AssumeYes = o.FileList = o.Extract = 1;
          }),
-         IDOK, "x.zip -K -P -T //EX -Y -# -x"},
+         IDOK, Line{"x.zip", "-K", "-P", "-T", "//EX", "-Y", "-#", "-x"}},
         {options([](CONVOPTIONS& o) { o.FileName = "mail.txt", o.Extract = 1, o.Filter = "zip"; }),
-         IDOK, "mail.txt -x zip"},
-        {options([](CONVOPTIONS& o) { o.Kill = 1, o.SplitParts = 1; }), IDC_OPT_DEFAULTS, "x.zip"},
+         IDOK, Line{"mail.txt", "-x", "zip"}},
+        // The file name is one word, whatever it holds.
+        {options([](CONVOPTIONS& o) { o.FileName = "my photos/a b.zip", o.Kill = 1; }), IDOK,
+         Line{"my photos/a b.zip", "-K"}},
+        {options([](CONVOPTIONS& o) { o.FileName = "a b.zip", o.Kill = 1; }), IDC_OPT_DEFAULTS,
+         Line{"a b.zip"}},
+        {options([](CONVOPTIONS& o) { o.Kill = 1, o.SplitParts = 1; }), IDC_OPT_DEFAULTS,
+         Line{"x.zip"}},
         {options([](CONVOPTIONS& o) { o.Kill = 1; }), IDCANCEL, std::nullopt},
         {options([](CONVOPTIONS&) {}), 0, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BuildCommandLine(c.options, c.result), c.line) << c.line.value_or("(none)");
+        EXPECT_EQ(BuildCommandLine(c.options, c.result), c.line) << c.options.FileName;
     }
 }
 
@@ -95,8 +103,13 @@ class FakeWindows : public ConverterFrontHost {
     void OpenSelectFile(CONVOPTIONS&) override { events.push_back("select"); }
     void OpenEncode(CONVOPTIONS&) override { events.push_back("encode"); }
     void OpenDecode(CONVOPTIONS&) override { events.push_back("decode"); }
-    void StartRun(const std::string& commandLine) override {
-        events.push_back("run " + commandLine);
+    void StartRun(const std::vector<std::string>& commandLine) override {
+        std::string line = "run";
+        for (const std::string& word : commandLine) line += " [" + word + "]";
+        events.push_back(line);
+    }
+    void ShowWarning(const std::string& text) override {
+        events.push_back("warning " + text + " after " + std::to_string(notice->posts) + " posts");
     }
     void EndProgram(int exitCode) override {
         events.push_back("end " + std::to_string(exitCode) + " after " +
@@ -109,7 +122,7 @@ class FakeWindows : public ConverterFrontHost {
 class Front : public ::testing::Test {
   protected:
     Front() { windows.notice = &notice; }
-    ConverterFront& Start(const std::string& commandLine) {
+    ConverterFront& Start(const std::vector<std::string>& commandLine) {
         front = std::make_unique<ConverterFront>(windows, notice, clock, commandLine);
         front->SetupWindow();
         return *front;
@@ -123,14 +136,29 @@ class Front : public ::testing::Test {
 };
 
 TEST_F(Front, ACommandLineRunsAtOnceAndEveryRunEndsWithOneBroadcast) {
-    for (int exitCode : {0, 1, CNV_EXIT_DECLINED, CNV_EXIT_NO_MEMORY}) {
+    const struct {
+        RunOutcome outcome;
+        Events events;
+    } cases[] = {
+        {{0, ""}, {"end 0 after 1 posts"}},
+        {{CNV_EXIT_DECLINED, ""}, {"end 10 after 1 posts"}},
+        {{CNV_EXIT_NO_MEMORY, ""}, {"end 12 after 1 posts"}},
+        // A failure's report is read before the program ends; the lister hears of the
+        // run's end at once.
+        {{CNV_EXIT_WRITE_ERROR, "Write error. Break."},
+         {"warning Write error. Break. after 1 posts", "end 1 after 1 posts"}},
+        {{CNV_TOO_MANY_PARTS, "Not more than 255 parts allowed."},
+         {"warning Not more than 255 parts allowed. after 1 posts", "end 8 after 1 posts"}},
+    };
+    for (const auto& c : cases) {
         windows.events.clear();
         notice.posts = 0;
-        ConverterFront& f = Start("bbs/123.msg -X");
-        f.RunDone(exitCode);
-        f.RunDone(exitCode);  // a second report of the same run changes nothing
-        EXPECT_EQ(windows.events, (Events{"about", "run bbs/123.msg -X",
-                                          "end " + std::to_string(exitCode) + " after 1 posts"}));
+        ConverterFront& f = Start({"bbs/123.msg", "-X"});
+        f.RunDone(c.outcome);
+        f.RunDone(c.outcome);  // a second report of the same run changes nothing
+        Events expected{"about", "run [bbs/123.msg] [-X]"};
+        expected.insert(expected.end(), c.events.begin(), c.events.end());
+        EXPECT_EQ(windows.events, expected) << c.outcome.exitCode;
     }
 }
 
@@ -156,33 +184,33 @@ TEST_F(Front, TheDialogsChooseWhatRuns) {
          IDCANCEL,
          {"about", "select", "decode", "end 0 after 0 posts"}},
         // Correct runs the file alone: the dispatch tells a correction from a report.
-        {"x.cor", IDC_SELECT_CORRECT, nullptr, 0, {"about", "select", "run x.cor"}},
-        {"x.err", IDC_SELECT_CORRECT, nullptr, 0, {"about", "select", "run x.err"}},
+        {"x.cor", IDC_SELECT_CORRECT, nullptr, 0, {"about", "select", "run [x.cor]"}},
+        {"x.err", IDC_SELECT_CORRECT, nullptr, 0, {"about", "select", "run [x.err]"}},
         {"x.zip",
          IDC_SELECT_ENCODE,
          [](CONVOPTIONS& o) { o.SplitParts = 1, o.SplitCount = 3, o.Kill = 1; },
          IDOK,
-         {"about", "select", "encode", "run x.zip -SP 3 -K"}},
+         {"about", "select", "encode", "run [x.zip] [-SP] [3] [-K]"}},
         // Decoding starts at the set's first part, whichever part was chosen.
         {"in.box/x.p02",
          IDC_SELECT_DECODE,
          [](CONVOPTIONS& o) { o.Kill = 1; },
          IDOK,
-         {"about", "select", "decode", "run in.box/x.p01 -K"}},
+         {"about", "select", "decode", "run [in.box/x.p01] [-K]"}},
         {"x.7pl",
          IDC_SELECT_DECODE,
          nullptr,
          IDC_OPT_DEFAULTS,
-         {"about", "select", "decode", "run x.p01"}},
+         {"about", "select", "decode", "run [x.p01]"}},
         {"mail.txt",
          IDC_SELECT_DECODE,
          [](CONVOPTIONS& o) { o.Extract = 1, o.Filter = "zip"; },
          IDOK,
-         {"about", "select", "decode", "run mail.txt -x zip"}},
+         {"about", "select", "decode", "run [mail.txt] [-x] [zip]"}},
     };
     for (const auto& c : cases) {
         windows.events.clear();
-        ConverterFront& f = Start("");
+        ConverterFront& f = Start({});
         f.Options.FileName = c.file;
         f.SelectFileDone(c.select);
         if (c.choose) c.choose(f.Options);
@@ -193,22 +221,22 @@ TEST_F(Front, TheDialogsChooseWhatRuns) {
 }
 
 TEST_F(Front, TheAboutBoxClosesItselfFifteenSecondsAfterItShowed) {
-    ConverterFront& f = Start("x.zip");
+    ConverterFront& f = Start({"x.zip"});
     clock.now += 15;
     f.CheckAboutTimeout();
-    EXPECT_EQ(windows.events.back(), "run x.zip");
+    EXPECT_EQ(windows.events.back(), "run [x.zip]");
     clock.now += 1;
     f.CheckAboutTimeout();
     f.CheckAboutTimeout();
-    EXPECT_EQ(windows.events, (Events{"about", "run x.zip", "about closed"}));
+    EXPECT_EQ(windows.events, (Events{"about", "run [x.zip]", "about closed"}));
 
     // Closed with OK before: the time-out has nothing left to close.
     windows.events.clear();
-    ConverterFront& g = Start("x.zip");
+    ConverterFront& g = Start({"x.zip"});
     g.AboutClosed();
     clock.now += 100;
     g.CheckAboutTimeout();
-    EXPECT_EQ(windows.events, (Events{"about", "run x.zip"}));
+    EXPECT_EQ(windows.events, (Events{"about", "run [x.zip]"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/dos_file.h"
 #include "sevenplus/converter_texts.h"
 #include "tests/sevenplus/converter_fixture.h"
@@ -81,7 +83,7 @@ TEST_F(Helpers, StreamsSeekReadAndWriteInPlace) {
 
 TEST_F(Helpers, FailedWriteIsReportedOnceAndAsksForExitOne) {
     TConverterWindow& e = Engine();
-    ConvStream::FailWritesForTesting("FULL.BIN");
+    ConvStream::FailWritesForTesting("full.bin");
     ConvStream out;
     ASSERT_TRUE(out.Open("full.bin", ConvStream::Mode::Write, false, 16));
     int failures = 0;
@@ -141,6 +143,36 @@ TEST_F(Helpers, PlainFileNameKeepsOnlyTheName) {
     EXPECT_EQ(PlainFileName("test.txt"), "test.txt");
     for (const char* bad : {"", ".", "..", "dir/", "a/..", "c:"})
         EXPECT_FALSE(PlainFileName(bad)) << bad;
+}
+
+TEST_F(Helpers, ANewFileKeepsTheConvertersSpellingInTheMappedFolder) {
+    std::filesystem::create_directory("Sub");
+    WriteFile("Old.Bin", "-");
+    WriteFile("Sub/Old.Err", "-");
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::string dosPath;
+        std::string created;
+    } cases[] = {
+        {"photo.p01", "photo.p01"},
+        {"OLD.BIN", "Old.Bin"},  // an existing file in any case is that file
+        {"old.bin", "Old.Bin"},
+        {"sub\\photo.zip", "Sub/photo.zip"},
+        {"SUB/old.err", "Sub/Old.Err"},
+        {"C:\\Sub\\x.err", "Sub/x.err"},
+        {"\\photo.7mf", "photo.7mf"},
+        {"c:photo.cor", "photo.cor"},
+        {"missing\\photo.zip", "MISSING/photo.zip"},  // the folder as the mapper gives it
+        {here + "/Sub/new.txt", here + "/Sub/new.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CreationPath(c.dosPath), c.created) << c.dosPath;
+
+    ConvStream out;
+    ASSERT_TRUE(out.Open("sub\\photo.p01", ConvStream::Mode::Write, true));
+    ASSERT_TRUE(out.Close());
+    EXPECT_TRUE(std::filesystem::exists("Sub/photo.p01"));
+    EXPECT_TRUE(RenameOnto("SUB\\PHOTO.P01", "photo.p02"));
+    EXPECT_TRUE(std::filesystem::exists("photo.p02"));
 }
 
 TEST_F(Helpers, KillFilesStopsASeriesAtItsFirstGap) {

@@ -59,7 +59,7 @@ class Correction : public ConverterTest {
             std::stoi(Lines(ReadFile(root_ / "send" / "TEST.P01"))[0].substr(45, 3), nullptr, 16);
         for (int part = 1;; ++part) {
             const fs::path from = root_ / "send" / Format("TEST.P%02X", part);
-            if (!fs::exists(from)) break;
+            if (!test::Exists(from.string())) break;
             std::vector<std::string> lines = Lines(ReadFile(from.string()));
             std::string text;
             for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -134,8 +134,8 @@ TEST_F(Correction, ContinuationFilesInSmallPieces) {
     Transfer(20000, {1, 2, 3, 150, 160, 300, 301, 302});
     ASSERT_EQ(Answer(" -S 1"), CNV_OK);  // one line pair a file
     for (const char* f : {"TEST.COR", "TEST.C01", "TEST.C07"})
-        EXPECT_TRUE(fs::exists(root_ / "send" / f)) << f;
-    EXPECT_FALSE(fs::exists(root_ / "send" / "TEST.C08"));
+        EXPECT_TRUE(test::Exists((root_ / "send" / f).string())) << f;
+    EXPECT_FALSE(test::Exists((root_ / "send" / "TEST.C08").string()));
     // Every file repeats the head and names the first.
     const std::vector<std::string> c07 = Lines(ReadFile((root_ / "send" / "TEST.C07").string()));
     EXPECT_EQ(c07[0], " go_text. TEST.COR");
@@ -252,7 +252,7 @@ TEST_F(Correction, ANameWithAPathCorrectsOnlyTheMetafileHere) {
     WriteFile("TEST.COR", cor);
     Crafter()->CrcReportFile("test.cor", "7P", " P00:\n", 0);
     // A metafile one folder up that the name points at.
-    fs::copy_file("TEST.7MF", root_ / "TEST.7MF");
+    fs::copy_file(platform::MapPath("TEST.7MF"), root_ / "TEST.7MF");
     const std::string decoy = ReadFile((root_ / "TEST.7MF").string());
     ASSERT_EQ(Run("test.cor"), CNV_OK);
     EXPECT_EQ(ReadFile("test.txt"), original_);
@@ -263,7 +263,8 @@ TEST_F(Correction, ANameWithAPathCorrectsOnlyTheMetafileHere) {
 
 TEST_F(Correction, FromAPartFileThatCameAgain) {
     Transfer(20000, {150, 151});
-    fs::copy_file(root_ / "send" / "TEST.P02", root_ / "recv" / "AGAIN.P05");
+    fs::copy_file(platform::MapPath((root_ / "send" / "TEST.P02").string()),
+                  root_ / "recv" / "AGAIN.P05");
     ASSERT_EQ(Run("again.p05 -C"), CNV_OK);
     EXPECT_EQ(ReadFile("test.txt"), original_);
     EXPECT_EQ(StampOf("test.txt"), kStamp);
@@ -274,7 +275,7 @@ TEST_F(Correction, FailedWriteLeavesTheMetafileAsItWas) {
     ASSERT_EQ(Answer(), CNV_OK);
     Carry("test.cor", "send", "recv");
     const std::string before = ReadFile("test.7mf");
-    ConvStream::FailWritesForTesting("TEST.7MF");
+    ConvStream::FailWritesForTesting("test.7mf");
     const int result = Run("test.cor");
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(result, CNV_ERROR);
@@ -299,6 +300,35 @@ TEST_F(Correction, RefusedOverwriteKeepsTheIndex) {
     EXPECT_EQ(ReadFile("test.7mf").size(), before.size());
 }
 
+TEST_F(Correction, ADeclinedRunLeavesNoMetafileItMade) {
+    Transfer(20000, {40});
+    ASSERT_EQ(Answer(), CNV_OK);
+    Carry("test.cor", "send", "recv");
+    WriteFile("TEST.TXT", "mine");
+    // Decoded and corrected in one run: the metafile is this run's, and the parts it came
+    // from are still there for another go.
+    fs::remove(platform::MapPath("test.7mf"));
+    host.answers = {false};
+    Run("test.p01");
+    EXPECT_EQ(engine->RequestedExit(), CNV_EXIT_DECLINED);
+    EXPECT_FALSE(test::Exists("test.7mf"));
+    host.answers = {true};
+    ASSERT_EQ(Run("test.p01"), CNV_OK);
+    EXPECT_EQ(ReadFile("test.txt"), original_);
+
+    // With -K the parts went once the decoding was incomplete: the metafile holds the
+    // only copy of what came, and it stays.
+    WriteFile("TEST.TXT", "mine");
+    host.answers = {false};
+    Run("test.p01 -K");
+    EXPECT_EQ(engine->RequestedExit(), CNV_EXIT_DECLINED);
+    EXPECT_FALSE(test::Exists("test.p01"));
+    EXPECT_TRUE(test::Exists("test.7mf"));
+    host.answers = {true};
+    ASSERT_EQ(Run("test.cor"), CNV_OK);
+    EXPECT_EQ(ReadFile("test.txt"), original_);
+}
+
 TEST_F(Correction, ReportsTheSenderRefuses) {
     At("send");
     WriteFile("orig.bin", RandomBytes(1000));
@@ -317,7 +347,7 @@ TEST_F(Correction, ReportsTheSenderRefuses) {
 
     std::string sizes = report;
     sizes.replace(sizes.find(" 1000"), 5, " 1001");
-    WriteFile("ORIG.ERR", sizes);
+    WriteFile(platform::MapPath("ORIG.ERR"), sizes);
     e.CrcReportFile("orig.err", "7P", "00\n", 0);
     EXPECT_EQ(Run("orig.err"), CNV_SIZE_DIFFERS);
     EXPECT_EQ(host.LastStatus(),
@@ -326,24 +356,24 @@ TEST_F(Correction, ReportsTheSenderRefuses) {
     // A report naming a path: only the plain name in this folder is read.
     std::string path = report;
     path.replace(path.find("ORIG.BIN"), 8, "/etc/passwd");
-    WriteFile("ORIG.ERR", path);
+    WriteFile(platform::MapPath("ORIG.ERR"), path);
     e.CrcReportFile("orig.err", "7P", "00\n", 0);
     EXPECT_EQ(Run("orig.err"), CNV_NOT_FOUND);
     EXPECT_EQ(host.LastStatus(), "'passwd' not found. Break.");
 
     // A short "7PLUS " line before the report's own is read with bounds.
-    WriteFile("ORIG.ERR", "7PLUS x\r\n" + report);
+    WriteFile(platform::MapPath("ORIG.ERR"), "7PLUS x\r\n" + report);
     EXPECT_EQ(Run("orig.err"), CNV_INVALID);
     EXPECT_EQ(host.LastStatus(), "'orig.err': invalid error report. Break.");
 
-    WriteFile("ORIG.ERR", " go_text. ORIG.ERR\r\nno report here\r\n");
+    WriteFile(platform::MapPath("ORIG.ERR"), " go_text. ORIG.ERR\r\nno report here\r\n");
     EXPECT_EQ(Run("orig.err"), CNV_INVALID);
     EXPECT_EQ(host.LastStatus(), "Can't calculate CRC!!");
 
     // Damaged in the mail (its last FFF, time stamp and CRC line lost): the list ends
     // with the data, a line past the end of the original is skipped, and the file is
     // complete.
-    WriteFile("ORIG.ERR",
+    WriteFile(platform::MapPath("ORIG.ERR"),
               "7PLUS error report: ORIG.BIN 011 1000\r\n01\r\n003 004 FFF\r\n09\r\n"
               "000 FFF\r\n01\r\n005\r\n00\r\n");
     EXPECT_EQ(Run("orig.err"), CNV_OK);

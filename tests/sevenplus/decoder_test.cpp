@@ -55,7 +55,10 @@ class Decoder : public ConverterTest {
         ASSERT_EQ(Run(name + options), CNV_OK);
         fs::current_path(root_ / "recv");
     }
-    std::string SendPath(const std::string& file) { return (root_ / "send" / file).string(); }
+    // The sender's file in whatever case it stands there.
+    std::string SendPath(const std::string& file) {
+        return platform::MapPath((root_ / "send" / file).string());
+    }
     // Rewrites one part file of the sender, line by line.
     template <typename Edit>
     void EditPart(const std::string& file, Edit edit) {
@@ -100,7 +103,7 @@ TEST_F(Decoder, RoundTripsAtEverySizeThatMatters) {
 TEST_F(Decoder, LargestSetOf255PartsOf512Lines) {
     const std::string original = RandomBytes(255 * 512 * 62, 3);
     Send("max.bin", original, " -S");
-    EXPECT_TRUE(fs::exists(root_ / "send" / "MAX.PFF"));
+    EXPECT_TRUE(test::Exists(SendPath("MAX.PFF")));
     ASSERT_EQ(Run(SendPath("max.p01")), CNV_OK);
     EXPECT_EQ(ReadFile("max.bin"), original);
 }
@@ -114,11 +117,11 @@ TEST_F(Decoder, CompleteSetFromAnotherFolder) {
     EXPECT_TRUE(host.SawAction(
         Format("%-12s %3d %3d %6ld  %6ld   %-30s", "test.p03", 3, 3, 0L, 0L, "done...")));
     // The parts stay unless -K is given; with it they go.
-    EXPECT_TRUE(fs::exists(root_ / "send" / "TEST.P01"));
+    EXPECT_TRUE(test::Exists(SendPath("TEST.P01")));
     fs::remove(platform::MapPath("test.txt"));
     ASSERT_EQ(Run(SendPath("test.p01") + " -K"), CNV_OK);
-    EXPECT_FALSE(fs::exists(root_ / "send" / "TEST.P01"));
-    EXPECT_FALSE(fs::exists(root_ / "send" / "TEST.P03"));
+    EXPECT_FALSE(test::Exists(SendPath("TEST.P01")));
+    EXPECT_FALSE(test::Exists(SendPath("TEST.P03")));
 }
 
 TEST_F(Decoder, AnOriginalNamedLikeItsFirstPartReplacesIt) {
@@ -342,7 +345,7 @@ TEST_F(Decoder, CraftedHeadersNeverEscapeTheFolder) {
             written.push_back(entry.path().filename().string());
         std::sort(written.begin(), written.end());
         std::vector<std::string> expected{"x.7pl"};
-        if (!c.output.empty()) expected.insert(expected.begin(), UpperCopy(c.output));
+        if (!c.output.empty()) expected.insert(expected.begin(), c.output);
         EXPECT_EQ(written, expected) << c.fields;
         if (!c.output.empty()) {
             EXPECT_EQ(ReadFile(c.output).size(), 124u) << c.fields;
@@ -429,9 +432,8 @@ TEST_F(Decoder, ExistingOutputIsOnlyReplacedWhenAllowed) {
     EXPECT_TRUE(engine->EndedAtOnce());
     EXPECT_EQ(engine->RequestedExit(), CNV_EXIT_DECLINED);
     EXPECT_EQ(ReadFile("keep.bin"), "mine");
-    EXPECT_TRUE(test::Exists("keep.7mf"));  // the metafile stays for another go
-
-    fs::remove(platform::MapPath("keep.7mf"));
+    // No metafile left to refuse the next go.
+    EXPECT_FALSE(test::Exists("keep.7mf"));
     ASSERT_EQ(Run(SendPath("keep.7pl") + " -Y"), CNV_OK);
     EXPECT_EQ(ReadFile("keep.bin"), original);
 }
@@ -473,7 +475,7 @@ TEST_F(Decoder, UnderMinusYTheStationsOwnFilesAreReplacedOnlyWhenAsked) {
 
 TEST_F(Decoder, FailedMetafileWriteIsNoSuccess) {
     Send("full.bin", RandomBytes(40000));
-    ConvStream::FailWritesForTesting("FULL.7MF");
+    ConvStream::FailWritesForTesting("full.7mf");
     const int result = Run(SendPath("full.p01"));
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(result, CNV_ERROR);

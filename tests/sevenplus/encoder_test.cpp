@@ -239,7 +239,7 @@ TEST_F(Encoder, ThePartItIsReadingIsNeverWritten) {
         SCOPED_TRACE(c.options);
         const std::string original = RandomBytes(30000);
         WriteFile("file.p02", original);
-        std::filesystem::remove("FILE.P01");
+        std::filesystem::remove(platform::MapPath("FILE.P01"));
         host.answers = c.answers;
         EXPECT_EQ(Run(std::string("file.p02") + c.options), CNV_ERROR);
         EXPECT_EQ(host.LastAction(), texts::kWriteErrorBreak);
@@ -269,7 +269,7 @@ TEST_F(Encoder, OverwriteQuestionForExistingParts) {
 
 TEST_F(Encoder, WriteFailureBreaks) {
     WriteFile("w.bin", RandomBytes(20000));
-    ConvStream::FailWritesForTesting("W.P02");
+    ConvStream::FailWritesForTesting("w.p02");
     EXPECT_EQ(Run("w.bin"), CNV_ERROR);
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(host.LastAction(), texts::kWriteErrorBreak);

@@ -122,8 +122,8 @@ TEST_F(Extractor, NamesFromTheMailStayInThisFolder) {
     ASSERT_EQ(Run("mail.txt -X -Y"), CNV_OK);
     EXPECT_EQ(ReadFile("o.txt"), "x\r\n");
     EXPECT_EQ(ReadFile("evil.err"), " go_text. ..\\EVIL.ERR\r\nx\r\n stop_text.\r\n");
-    EXPECT_FALSE(fs::exists("../../O.TXT"));
-    EXPECT_FALSE(fs::exists("../O.TXT"));
+    EXPECT_FALSE(test::Exists("../../O.TXT"));
+    EXPECT_FALSE(test::Exists("../O.TXT"));
     EXPECT_FALSE(test::Exists(".profile"));
     EXPECT_EQ(ReadFile("qimbbs.ini"), "[BBS]\r\n");  // -Y stands for 7PLUS files only
     EXPECT_NE(host.console.find("'qimbbs.ini' exists and is no 7PLUS file. Skipped."),
@@ -142,7 +142,7 @@ TEST_F(Extractor, NamesFromTheMailStayInThisFolder) {
 TEST_F(Extractor, WriteFailureEndsTheProgram) {
     const std::vector<std::string> parts = PartsOf("w.bin", 30000);
     WriteFile("mail.txt", parts[0] + parts[1]);
-    ConvStream::FailWritesForTesting(TemporaryName("W.P01"));
+    ConvStream::FailWritesForTesting(TemporaryName("w.p01"));
     Run("mail.txt -X");
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(host.LastAction(), "Write Error Break.");
@@ -169,7 +169,7 @@ TEST_F(Extractor, AnInputOfTheOutputsNameIsReadWholeAndReplacedByAWholeFile) {
 
     // A part that is written only halfway leaves the input as it was.
     WriteFile("big.7pl", mail);
-    ConvStream::FailWritesForTesting(TemporaryName("BIG.7PL"));
+    ConvStream::FailWritesForTesting(TemporaryName("big.7pl"));
     Run("big.7pl -X -Y");
     ConvStream::FailWritesForTesting("");
     EXPECT_EQ(host.LastAction(), texts::kExtractWriteError);

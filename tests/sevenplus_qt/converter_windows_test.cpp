@@ -75,8 +75,11 @@ class ConverterWindows : public ::testing::Test {
         };
         platform::SetCommonDialogHooks(hooks);
         platform::SetMessageBoxHook(
-            [this](std::string_view text, std::string_view caption, platform::MessageIcon) {
+            [this](std::string_view text, std::string_view caption, platform::MessageIcon icon) {
                 boxes.push_back(std::string(caption) + "|" + std::string(text));
+                icons.push_back(icon);
+                processShown.push_back(program && program->ProcessDlg() &&
+                                       program->ProcessDlg()->isVisible());
             });
         platform::SetQuestionBoxHook([this](std::string_view text, std::string_view caption) {
             boxes.push_back(std::string(caption) + "|" + std::string(text));
@@ -90,7 +93,7 @@ class ConverterWindows : public ::testing::Test {
     }
 
     // The program started with a command line (empty: the dialogs).
-    TConverterApp& Start(const std::string& commandLine) {
+    TConverterApp& Start(const std::vector<std::string>& commandLine) {
         program = std::make_unique<TConverterApp>(commandLine, notice, clock);
         QObject::connect(program.get(), &TConverterApp::Ended, [this](int code) { ended = code; });
         program->InitMainWindow();
@@ -129,12 +132,15 @@ class ConverterWindows : public ::testing::Test {
     platform::OpenFileResult chosen;
     QStringList filters;
     std::vector<std::string> boxes;
+    std::vector<platform::MessageIcon> icons;
+    std::vector<bool> processShown;  // the process dialog behind each box
     bool answer = false;
 };
 
 TEST_F(ConverterWindows, BrowseShowsTheFileAndChecksItsAction) {
     CONVOPTIONS options;
     SELECTFILEDIAL select(&options);
+    select.show();
     auto* text = Control<QLabel>(&select, IDC_SELECT_TEXT);
     EXPECT_EQ(text->text(), "Press <BROWSE> To Select A File");
     EXPECT_EQ(select.windowTitle(), "QIM7PLUS ");
@@ -160,11 +166,93 @@ TEST_F(ConverterWindows, BrowseShowsTheFileAndChecksItsAction) {
     EXPECT_TRUE(Control(&select, IDC_SELECT_ENCODE)->isChecked());
     chosen = {QString(), 12};
     Control(&select, IDC_SELECT_BROWSE)->click();
-    Choose(std::string(90, 'n') + ".zip");  // longer than the name may be
-    Control(&select, IDC_SELECT_BROWSE)->click();
-    EXPECT_EQ(options.FileName, "");
-    EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING|GetOpenFileName returned Error #12",
-                                               "WARNING|GetOpenFileName returned Error #12291"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING|GetOpenFileName returned Error #12"}));
+    EXPECT_EQ(icons, (std::vector<platform::MessageIcon>{platform::MessageIcon::Stop}));
+
+    // Any length and any character a name may hold; a name the command line would take
+    // for an option is named from here.
+    const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/my photo.zip";
+    const std::string elsewhere = "/tmp/" + std::string(100, 'f') + "/a b.p01";
+    const struct {
+        QString path;
+        std::string name;
+        int action;
+    } names[] = {
+        {QString::fromStdString((fs::current_path() / deep).string()), deep, IDC_SELECT_ENCODE},
+        {QString::fromStdString(elsewhere), elsewhere, IDC_SELECT_DECODE},
+        {QString::fromStdString((fs::current_path() / "-x.err").string()), "./-x.err",
+         IDC_SELECT_CORRECT},
+    };
+    for (const auto& n : names) {
+        chosen = {n.path, 0};
+        Control(&select, IDC_SELECT_BROWSE)->click();
+        EXPECT_EQ(options.FileName, n.name);
+        // Too long for the line: its middle goes, the file's own name stays in sight.
+        const std::string file = fs::path(n.name).filename().string();
+        EXPECT_TRUE(text->text().toStdString().ends_with(file)) << text->text().toStdString();
+        EXPECT_EQ(text->toolTip().toStdString(), n.name);
+        EXPECT_TRUE(Control(&select, n.action)->isChecked()) << n.name;
+    }
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ConverterWindows, OkWithoutAChosenFileIsRefused) {
+    Start({});
+    auto* select = Next<SELECTFILEDIAL>();
+    ASSERT_NE(select, nullptr);
+    for (int action : {IDC_SELECT_ENCODE, IDC_SELECT_DECODE, IDC_SELECT_CORRECT}) {
+        boxes.clear();
+        Control(select, action)->click();
+        Control(select, IDOK)->click();
+        EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING|Press <BROWSE> To Select A File"}))
+            << action;
+        EXPECT_TRUE(select->isVisible());
+        EXPECT_EQ(program->OpenDialog(), select);
+    }
+    EXPECT_FALSE(ended.has_value());
+    EXPECT_EQ(program->ProcessDlg(), nullptr);
+    Control(select, IDCANCEL)->click();
+    ASSERT_TRUE(WaitForEnd());
+}
+
+TEST_F(ConverterWindows, AFailedRunShowsItsReportBeforeTheProgramEnds) {
+    WriteFile("big.bin", RandomBytes(20000));
+    Start({"big.bin", "-S", "1"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended, CNV_TOO_MANY_PARTS);
+    EXPECT_EQ(notice.posts, 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING|Not more than 255 parts allowed."}));
+    EXPECT_EQ(icons, (std::vector<platform::MessageIcon>{platform::MessageIcon::Stop}));
+    EXPECT_EQ(processShown, (std::vector<bool>{true}));
+
+    // A write that fails: the Part's exit code 1, and the run's last word.
+    boxes.clear();
+    ended.reset();
+    ConvStream::FailWritesForTesting("big.p02");
+    Start({"big.bin", "-Y"});
+    ASSERT_TRUE(WaitForEnd());
+    ConvStream::FailWritesForTesting("");
+    EXPECT_EQ(*ended, CNV_EXIT_WRITE_ERROR);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING|Write error. Break."}));
+}
+
+TEST_F(ConverterWindows, AFileWithBlanksPickedWithBrowseIsEncoded) {
+    const std::string spaced = RandomBytes(3000, 1);
+    WriteFile("my file.txt", spaced);
+    WriteFile("my", RandomBytes(3000, 2));
+    Start({});
+    SelectFile("my file.txt");
+    auto* encode = Next<ENCODEDIAL>();
+    ASSERT_NE(encode, nullptr);
+    Control(encode, IDC_OPT_DEFAULTS)->click();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(program->Window()->CmdLine, (std::vector<std::string>{"my file.txt"}));
+    EXPECT_TRUE(boxes.empty());
+    fs::remove("my file.txt");
+    RecordingHost terminal;
+    ASSERT_EQ(RunEngine(std::vector<std::string>{"myfile.7pl"}, terminal).exitCode, 0);
+    EXPECT_EQ(ReadFile("myfile.txt"), spaced);
 }
 
 TEST_F(ConverterWindows, EachSplitModePutsItsPresetInTheCount) {
@@ -181,7 +269,7 @@ TEST_F(ConverterWindows, EachSplitModePutsItsPresetInTheCount) {
 
 TEST_F(ConverterWindows, EncodeRunsTheBuiltCommandLineLikeTheTerminal) {
     WriteFile("x.bin", RandomBytes(20000));
-    Start("");
+    Start({});
     SelectFile("x.bin");
     auto* encode = Next<ENCODEDIAL>();
     ASSERT_NE(encode, nullptr);
@@ -192,7 +280,7 @@ TEST_F(ConverterWindows, EncodeRunsTheBuiltCommandLineLikeTheTerminal) {
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(*ended, 0);
     EXPECT_EQ(notice.posts, 1);
-    EXPECT_EQ(program->Window()->CmdLine, "x.bin -SP 3 -K");
+    EXPECT_EQ(program->Window()->CmdLine, (std::vector<std::string>{"x.bin", "-SP", "3", "-K"}));
     ConvProcessDialog* process = program->ProcessDlg();
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->windowTitle(), "QIM7+ Process");
@@ -219,14 +307,14 @@ TEST_F(ConverterWindows, DecodeOnALaterPartDecodesTheSet) {
     fs::remove("x.bin");
     const std::string part1 = ReadFile("x.p01"), part2 = ReadFile("x.p02");
 
-    Start("");
+    Start({});
     SelectFile("x.p02");
     auto* decode = Next<DECODEDIAL>();
     ASSERT_NE(decode, nullptr);
     EXPECT_EQ(decode->windowTitle(), "QIM 7Plus Decode");
     Control(decode, IDOK)->click();
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(program->Window()->CmdLine, "x.p01");
+    EXPECT_EQ(program->Window()->CmdLine, (std::vector<std::string>{"x.p01"}));
     EXPECT_EQ(*ended, 0);
     EXPECT_EQ(notice.posts, 1);
     EXPECT_EQ(ReadFile("x.bin"), original);
@@ -244,7 +332,7 @@ TEST_F(ConverterWindows, AnOverwriteDeclinedEndsWithTenAndOneBroadcast) {
     const auto before = Folder();
 
     answer = false;
-    Start("x.bin");
+    Start({"x.bin"});
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(*ended, CNV_EXIT_DECLINED);
     EXPECT_EQ(notice.posts, 1);
@@ -253,7 +341,7 @@ TEST_F(ConverterWindows, AnOverwriteDeclinedEndsWithTenAndOneBroadcast) {
 }
 
 TEST_F(ConverterWindows, CancelInTheFileDialogEndsWithoutARun) {
-    Start("");
+    Start({});
     auto* select = Next<SELECTFILEDIAL>();
     ASSERT_NE(select, nullptr);
     Control(select, IDCANCEL)->click();
@@ -264,7 +352,7 @@ TEST_F(ConverterWindows, CancelInTheFileDialogEndsWithoutARun) {
 }
 
 TEST_F(ConverterWindows, TheAboutBoxClosesAfterFifteenSecondsOrWithOk) {
-    Start("");
+    Start({});
     ASSERT_NE(Next<SELECTFILEDIAL>(), nullptr);
     ASSERT_NE(program->AboutDlg(), nullptr);
     EXPECT_TRUE(program->AboutDlg()->isVisible());
@@ -275,7 +363,7 @@ TEST_F(ConverterWindows, TheAboutBoxClosesAfterFifteenSecondsOrWithOk) {
     program->IdleAction();
     EXPECT_EQ(program->AboutDlg(), nullptr);
 
-    Start("");
+    Start({});
     ASSERT_NE(Next<SELECTFILEDIAL>(), nullptr);
     Control(program->AboutDlg(), IDOK)->click();
     EXPECT_FALSE(program->AboutDlg()->isVisible());
