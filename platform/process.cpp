@@ -236,6 +236,15 @@ std::vector<std::string> CommandLineWords(std::string_view commandLine) {
 
 std::optional<CommandStart> CommandLineStart(std::string_view commandLine,
                                              const std::vector<std::string>& args) {
+    // A program chosen with Browse is stored as its path, blanks and all.
+    const auto first = commandLine.find_first_not_of(" \t");
+    const auto last = commandLine.find_last_not_of(" \t");
+    if (first != std::string_view::npos) {
+        std::string whole(commandLine.substr(first, last - first + 1));
+        if (whole.find('"') == std::string::npos && whole.find('/') != std::string::npos &&
+            whole.find_first_of(" \t") != std::string::npos && IsExecutableFile(whole))
+            return CommandStart{std::move(whole), args};
+    }
     std::vector<std::string> words = CommandLineWords(commandLine);
     if (words.empty() || words.front().empty()) return std::nullopt;
     CommandStart start{std::move(words.front()), {}};

@@ -42,7 +42,8 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 std::vector<std::string> CommandLineWords(std::string_view commandLine);
 
 // Starts a stored command line with `args` after its own words: its first word is the
-// program, resolved as StartProgram does. False for a line without a word.
+// program, resolved as StartProgram does; a whole line without quotes that is the path of
+// a program file is that program alone, blanks and all. False for a line without a word.
 bool StartCommandLine(std::string_view commandLine, const std::vector<std::string>& args);
 
 // The program and the arguments StartCommandLine starts; nothing for a line without a word.

@@ -108,12 +108,22 @@ TEST(Process, StoredCommandLinesSplitIntoWordsWithTheFileLast) {
     EXPECT_TRUE(platform::StartCommandLine("QIM7PLUS.EXE -Y", {"a b.txt"}));
     EXPECT_FALSE(platform::StartCommandLine(" ", {"/station/bbs/5.msg"}));
     EXPECT_FALSE(platform::StartCommandLine("\"\" -r", {"/station/bbs/5.msg"}));
+    // A program's path with blanks, as Browse stores it, is the program; a path that is no
+    // program file is words.
+    qim::test::TempDir dir;
+    const std::string program = dir.path() + "/My Editor/medit";
+    MakeProgram(program);
+    EXPECT_TRUE(platform::StartCommandLine(" " + program + " ", {"5.msg"}));
+    EXPECT_TRUE(platform::StartCommandLine(dir.path() + "/My Editor/none -r", {"5.msg"}));
     platform::SetSpawner({});
-    ASSERT_EQ(spawned.size(), 2u);
+    ASSERT_EQ(spawned.size(), 4u);
     EXPECT_EQ(spawned[0].argv, (std::vector<std::string>{"medit", "-r", "/station/bbs/5.msg"}));
     // The first word is resolved as a stored program name.
     EXPECT_EQ(spawned[1].argv.front(), "QIM7PLUS");
     EXPECT_EQ(spawned[1].argv, (std::vector<std::string>{"QIM7PLUS", "-Y", "a b.txt"}));
+    EXPECT_EQ(spawned[2].argv, (std::vector<std::string>{program, "5.msg"}));
+    EXPECT_EQ(spawned[3].argv,
+              (std::vector<std::string>{dir.path() + "/My", "Editor/none", "-r", "5.msg"}));
 }
 
 TEST(Process, RealStartReportsWhetherTheProgramStarted) {
