@@ -7,9 +7,12 @@ cd "$(dirname "$0")"
 
 # The fonts are a desktop's set (proportional fallbacks beside fixed faces), so the tests
 # prove the fixed-pitch stand-in where a "monospace" request can resolve to neither.
+# xdg-open and the MIME database: the lister hands received files and HTML pages to the
+# desktop through them (demo.sh installs this list too).
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev dbus dbus-bin gzip coreutils poppler-utils
-          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback)
+          fonts-dejavu-core fonts-noto-mono fonts-droid-fallback
+          xdg-utils shared-mime-info)
 # The FBB BBS, the peer of the tests labelled fbb; without it those tests are skipped.
 OPTIONAL_PACKAGES=(fbb)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

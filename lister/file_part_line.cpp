@@ -1,7 +1,5 @@
 #include "lister/file_part_line.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -134,19 +132,6 @@ std::string RunFieldFor(std::string_view fileName) {
 std::int64_t FilePartCount(std::int64_t length, std::int64_t max) {
     if (max < 1) max = DEFAULT_FILE_SEND_SIZE;
     return length <= max ? 1 : length / max + 1;
-}
-
-bool IsRunnableFile(const std::string& linuxPath) {
-    std::string_view name = linuxPath;
-    if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    if (OneOf(Extension(name),
-              {"EXE", "COM", "BAT", "PIF", "sh", "desktop", "run", "bin", "AppImage"}))
-        return true;
-    if (platform::IsRunnableMimeType(platform::MimeTypeForName(name))) return true;
-    struct stat st {};
-    if (::stat(linuxPath.c_str(), &st) != 0) return true;  // what cannot be looked at is not opened
-    return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || !S_ISREG(st.st_mode);
 }
 
 }  // namespace qim

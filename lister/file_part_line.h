@@ -61,8 +61,4 @@ std::string RunFieldFor(std::string_view fileName);
 // The number of parts of a file: 1 up to `max` bytes, else length / max + 1.
 std::int64_t FilePartCount(std::int64_t length, std::int64_t max);
 
-// True when the file must never be opened for the user: an extension that runs (EXE, COM,
-// BAT, PIF, sh, desktop, run, bin, AppImage), a type the desktop runs, or an exec bit.
-bool IsRunnableFile(const std::string& linuxPath);
-
 }  // namespace qim

@@ -66,20 +66,66 @@ std::string Absolute(const std::string& mapped) {
     return error ? mapped : path.string();
 }
 
-// The rebuilt file, created when missing and sized to the whole file: a file left by an
-// earlier transfer of another length would keep stale bytes.
-int OpenTarget(const std::string& path, std::int64_t total) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && !CreateZeroFile(path, total)) return -1;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (!platform::IsRegularFile(fd) ||
-        (::fstat(fd, &st) == 0 && st.st_size != total && ::ftruncate(fd, total) != 0)) {
-        ::close(fd);
-        return -1;
+// The rebuilt file while it is being written: a new file beside the target, mode 0644
+// whatever stood there (an exec bit or another link of the old file is not carried over),
+// renamed into place when it is complete and removed when it is not.
+class NewTarget {
+  public:
+    NewTarget() = default;
+    NewTarget(const NewTarget&) = delete;
+    NewTarget& operator=(const NewTarget&) = delete;
+    ~NewTarget() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
     }
-    return fd;
-}
+
+    // Starts from the bytes of the plain file there, cut or filled with zeros to `total`,
+    // so that parts written by an earlier reading stay; from zeros when there is none.
+    bool Create(const std::string& target, std::int64_t total) {
+        target_ = target;
+        std::string name = target + ".XXXXXX";
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0) return false;
+        temporary_ = std::move(name);
+        return ::fchmod(fd_, 0644) == 0 && CopyOld(total) && ::ftruncate(fd_, total) == 0;
+    }
+    int get() const { return fd_; }
+
+    // Flushes the file and puts it in the target's place; false, with the old file as it
+    // was, when that fails.
+    bool Commit() {
+        const bool flushed = ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!flushed || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+        temporary_.clear();
+        return true;
+    }
+
+  private:
+    bool CopyOld(std::int64_t total) {
+        const Descriptor old(
+            ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (old.get() < 0 || !platform::IsRegularFile(old.get())) return true;
+        std::vector<char> buffer(64 * 1024);
+        for (std::int64_t done = 0; done < total;) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::int64_t>(total - done, buffer.size()));
+            const ssize_t got = ::read(old.get(), buffer.data(), want);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) break;
+            if (!WriteRange(fd_, std::span(buffer.data(), static_cast<std::size_t>(got)), done))
+                return false;
+            done += got;
+        }
+        return true;
+    }
+
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+};
 
 // The rebuilt file keeps the sender's spelling, unless a file of the name in another case
 // is there already.
@@ -109,10 +155,15 @@ bool CreateZeroFile(const std::string& linuxPath, std::int64_t size) {
     return ::close(fd) == 0 && made;
 }
 
-bool CopyFileRange(std::FILE* source, int destination, std::int64_t count, std::int64_t offset) {
-    if (count < 0 || offset < 0) return false;
+std::optional<std::vector<char>> ReadRange(std::FILE* source, std::int64_t count) {
+    if (count < 0) return std::nullopt;
     std::vector<char> bytes(static_cast<std::size_t>(count));
-    if (std::fread(bytes.data(), 1, bytes.size(), source) != bytes.size()) return false;
+    if (std::fread(bytes.data(), 1, bytes.size(), source) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+bool WriteRange(int destination, std::span<const char> bytes, std::int64_t offset) {
+    if (offset < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(destination, bytes.data() + done, bytes.size() - done,
@@ -122,6 +173,11 @@ bool CopyFileRange(std::FILE* source, int destination, std::int64_t count, std::
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool CopyFileRange(std::FILE* source, int destination, std::int64_t count, std::int64_t offset) {
+    const auto bytes = ReadRange(source, count);
+    return bytes && WriteRange(destination, *bytes, offset);
 }
 
 void FilePartReader::ReadFilePart(std::int64_t offset) {
@@ -142,7 +198,7 @@ void FilePartReader::ReadFilePart(std::int64_t offset) {
     if (!OpenReceivedFile(FieldText(record->Title))) {
         dialogs_.ShowMessage(lister_text::kUnknownFile, lister_text::kCaptionMultimedia,
                              BoxIcon::Information);
-        platform::StartProgram(settings_.Text(Key::BbsReadEditor), {Absolute(messagePath)});
+        platform::StartCommandLine(settings_.Text(Key::BbsReadEditor), {Absolute(messagePath)});
     }
     if (!outcome.ownPartCopied) return;
     if (auto current = list_.ReadRecord(offset)) {
@@ -181,18 +237,21 @@ RebuildOutcome FilePartReader::RebuildFile(const std::string& messagePath, std::
                              BoxIcon::Information);
         return outcome;
     }
-    const std::string name = ReceivedFileName(line->FileName);
-    platform::MakeDirectory("BBS\\FILES");
-    const Descriptor target(OpenTarget(TargetPath(name), line->TotalLength));
-    if (target.get() < 0) {
+    const auto fileError = [&] {
         dialogs_.ShowMessage(lister_text::kFileOperationsError, lister_text::kCaptionQimbbs,
                              BoxIcon::Stop);
         outcome.result = RebuildResult::FileError;
         return outcome;
+    };
+    const std::string name = ReceivedFileName(line->FileName);
+    platform::MakeDirectory("BBS\\FILES");
+    NewTarget target;
+    if (!target.Create(TargetPath(name), line->TotalLength)) return fileError();
+    // A part shorter than it says is not copied; a write that fails is a failed rebuild.
+    if (const auto own = ReadRange(message.get(), line->PartLength)) {
+        if (!WriteRange(target.get(), *own, line->PartOffset)) return fileError();
+        outcome.ownPartCopied = true;
     }
-    outcome.result = RebuildResult::Rebuilt;
-    outcome.ownPartCopied =
-        CopyFileRange(message.get(), target.get(), line->PartLength, line->PartOffset);
     message.reset();
 
     progress_.Open();
@@ -206,6 +265,9 @@ RebuildOutcome FilePartReader::RebuildFile(const std::string& messagePath, std::
     list_.ForEachRecord([&](std::int64_t at, const INDEXREC& record) {
         if (SameIgnoringCase(FieldText(record.Title), title)) parts.push_back(at);
     });
+    // Marked 'F' once the file with their bytes is in place.
+    std::vector<std::int64_t> merged;
+    bool written = true;
     for (const std::int64_t at : parts) {
         auto record = list_.ReadRecord(at);
         if (!record) continue;
@@ -221,13 +283,27 @@ RebuildOutcome FilePartReader::RebuildFile(const std::string& messagePath, std::
         if (!other || other->TotalLength != line->TotalLength) continue;
         progress_.SetText(RebuildProgressText(other->PartNo, other->PartCount, name,
                                               other->RunField, other->PartOffset));
-        if (!CopyFileRange(part.get(), target.get(), other->PartLength, other->PartOffset))
-            continue;
+        const auto bytes = ReadRange(part.get(), other->PartLength);
+        if (!bytes) continue;
+        if (!WriteRange(target.get(), *bytes, other->PartOffset)) {
+            written = false;
+            break;
+        }
+        merged.push_back(at);
+    }
+    progress_.Close();
+    if (!written || !target.Commit()) {
+        outcome.ownPartCopied = false;
+        return fileError();
+    }
+    outcome.result = RebuildResult::Rebuilt;
+    for (const std::int64_t at : merged) {
+        auto record = list_.ReadRecord(at);
+        if (!record) continue;
         record->Status = MSG_STATUS_FILEPART;
         list_.WriteRecordAt(at, *record);
         if (at == ownOffset) outcome.ownPartCopied = true;
     }
-    progress_.Close();
     return outcome;
 }
 
@@ -239,8 +315,18 @@ bool FilePartReader::OpenReceivedFile(std::string_view title) {
     const std::string name = ReceivedFileName(raw);
     if (name.empty()) return false;
     const std::string path = Absolute(TargetPath(name));
-    if (IsRunnableFile(path)) return false;
-    return platform::OpenWithDefault(path);
+    if (!platform::ViewableFileType(path)) return false;
+    switch (platform::OpenWithDefault(path)) {
+        case platform::OpenResult::Opened:
+            return true;
+        case platform::OpenResult::NoOpener:
+            dialogs_.ShowMessage(lister_text::kNoDesktopOpener, lister_text::kCaptionQimbbs,
+                                 BoxIcon::Stop);
+            return false;
+        case platform::OpenResult::NotStarted:
+            break;
+    }
+    return false;
 }
 
 }  // namespace qim

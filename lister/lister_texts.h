@@ -78,6 +78,10 @@ inline constexpr std::string_view kUnknownFile =
     "UnKnown File\nCheck The Header forThe Program\nThe File is in BBS\\FILES\\ Directrory";
 inline constexpr std::string_view kCaptionPreparing = "Preparing Message";
 
+// A received file or an HTML page with no desktop opener to hand it to.
+inline constexpr std::string_view kNoDesktopOpener =
+    "Can't Open The File: xdg-open Is Missing !\n Install The Package xdg-utils";
+
 // Search.
 inline constexpr std::string_view kSearchFileError = "Can't Complete Operation!\nFile Error!";
 

@@ -100,7 +100,7 @@ void MessageCommands::ReadMsg(std::int64_t offset) {
     if (record->HtmlFlag == MSG_HTML_FLAG)
         ShowHtml(path);
     else
-        platform::StartProgram(hosts_.settings.Text(Key::BbsReadEditor), {path});
+        platform::StartCommandLine(hosts_.settings.Text(Key::BbsReadEditor), {path});
     SetStatus(offset, *record, MSG_STATUS_READ);
 }
 
@@ -280,7 +280,10 @@ void MessageCommands::CmDecode7Plus(const std::vector<int>& rows) {
 void MessageCommands::ShowHtml(const std::string& messagePath) {
     if (hosts_.settings.Number(Key::HtmlFilter) != 0) return;
     const std::string page = Absolute(platform::MapPathKeepingName(HTML_PAGE_PATH));
-    if (ExtractHtml(messagePath, page)) platform::OpenWithDefault(page);
+    if (!ExtractHtml(messagePath, page)) return;
+    if (platform::OpenWithDefault(page) == platform::OpenResult::NoOpener)
+        hosts_.dialogs.ShowMessage(lister_text::kNoDesktopOpener, lister_text::kCaptionQimbbs,
+                                   BoxIcon::Stop);
 }
 
 bool ExtractHtml(const std::string& messagePath, const std::string& htmlPath) {
@@ -296,7 +299,9 @@ bool ExtractHtml(const std::string& messagePath, const std::string& htmlPath) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return platform::ReplaceWholeFileAt(htmlPath, Bytes(rest));
+    std::string page(HTML_PAGE_POLICY);
+    page += rest;
+    return platform::ReplaceWholeFileAt(htmlPath, Bytes(page));
 }
 
 bool CopyQuoted(const std::string& sourcePath, const std::string& destinationPath) {

@@ -76,7 +76,8 @@ class MessageCommands {
     // ' ' and 'K' become 'G', 'G' becomes ' ', each followed by BBSREADNOW (0); true
     // when the status changed.
     bool ToggleGet(std::int64_t offset);
-    // The HTML page of the message, opened in the browser unless [HTML] FILTER is set.
+    // The HTML page of the message, opened in the browser unless [HTML] FILTER is set; a
+    // missing desktop opener is said in a box.
     void ShowHtml(const std::string& messagePath);
 
     FilePartReader& Parts() { return parts_; }
@@ -94,9 +95,16 @@ class MessageCommands {
 // "HTML\temp.htm": the page a message's HTML is shown from.
 inline constexpr std::string_view HTML_PAGE_PATH = "HTML\\temp.htm";
 
-// Writes the message from its first line that starts with "<HTML" (any case) to its end,
-// unchanged, into the page (an empty page without such a line). Mapped paths; false when
-// the message does not open or the page cannot be written.
+// The first line of every page: HTML from the air is shown as a mail client shows a
+// stranger's HTML, with no script, no frame and nothing loaded from elsewhere (its own
+// styles and data: images stay), and no form sent.
+inline constexpr std::string_view HTML_PAGE_POLICY =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "style-src 'unsafe-inline'; img-src data:; form-action 'none'; base-uri 'none'\">\r\n";
+
+// Writes HTML_PAGE_POLICY and then the message from its first line that starts with
+// "<HTML" (any case) to its end, unchanged, into the page (the policy alone without such a
+// line). Mapped paths; false when the message does not open or the page cannot be written.
 bool ExtractHtml(const std::string& messagePath, const std::string& htmlPath);
 
 // Writes the source with ">" before every line (and before every further piece of 498

@@ -16,6 +16,7 @@
 #include "lister/send_queue.h"
 #include "lister/send_texts.h"
 #include "platform/dos_path.h"
+#include "platform/process.h"
 
 namespace qim {
 namespace {
@@ -312,7 +313,9 @@ void SendList::CmReadMsg(int row) {
         Show(lister_text::kMsgDoesntExist, send_text::kCaptionSendsList, BoxIcon::Stop);
         return;
     }
-    context_.host.StartProgram(context_.settings.Text(Key::BbsReadEditor), {FullPath(copy)});
+    if (const auto start = platform::CommandLineStart(context_.settings.Text(Key::BbsReadEditor),
+                                                      {FullPath(copy)}))
+        context_.host.StartProgram(start->program, start->args);
 }
 
 void SendList::SetKilled(int row, INDEXREC& record) {

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 extern char** environ;
@@ -209,6 +210,53 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     if (!spawn) return false;
     if (const Spawner& spawner = CurrentSpawner()) return spawner(*spawn);
     return SystemSpawn(*spawn);
+}
+
+std::vector<std::string> CommandLineWords(std::string_view commandLine) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(std::move(word));
+    return words;
+}
+
+std::optional<CommandStart> CommandLineStart(std::string_view commandLine,
+                                             const std::vector<std::string>& args) {
+    // A program chosen with Browse is stored as its path, blanks and all.
+    const auto first = commandLine.find_first_not_of(" \t");
+    const auto last = commandLine.find_last_not_of(" \t");
+    if (first != std::string_view::npos) {
+        std::string whole(commandLine.substr(first, last - first + 1));
+        if (whole.find('"') == std::string::npos && whole.find('/') != std::string::npos &&
+            whole.find_first_of(" \t") != std::string::npos && IsExecutableFile(whole))
+            return CommandStart{std::move(whole), args};
+    }
+    std::vector<std::string> words = CommandLineWords(commandLine);
+    if (words.empty() || words.front().empty()) return std::nullopt;
+    CommandStart start{std::move(words.front()), {}};
+    start.args.assign(std::make_move_iterator(words.begin() + 1),
+                      std::make_move_iterator(words.end()));
+    start.args.insert(start.args.end(), args.begin(), args.end());
+    return start;
+}
+
+bool StartCommandLine(std::string_view commandLine, const std::vector<std::string>& args) {
+    const auto start = CommandLineStart(commandLine, args);
+    return start && StartProgram(start->program, start->args);
 }
 
 Spawner SetSpawner(Spawner spawner) {

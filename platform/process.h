@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,24 @@ std::optional<Spawn> ResolveProgram(const std::string& program,
 // Starts the program; true when the system started it (the program may still fail on
 // its own later).
 bool StartProgram(const std::string& program, const std::vector<std::string>& args);
+
+// The words of a stored command line ("NOTEPAD.EXE", "medit -r"), split without a shell:
+// words are separated by blanks and tabs; a stretch in double quotes keeps its blanks and
+// loses its quotes ("\"/opt/My Editor/medit\" -r").
+std::vector<std::string> CommandLineWords(std::string_view commandLine);
+
+// Starts a stored command line with `args` after its own words: its first word is the
+// program, resolved as StartProgram does; a whole line without quotes that is the path of
+// a program file is that program alone, blanks and all. False for a line without a word.
+bool StartCommandLine(std::string_view commandLine, const std::vector<std::string>& args);
+
+// The program and the arguments StartCommandLine starts; nothing for a line without a word.
+struct CommandStart {
+    std::string program;
+    std::vector<std::string> args;
+};
+std::optional<CommandStart> CommandLineStart(std::string_view commandLine,
+                                             const std::vector<std::string>& args);
 
 // Replaces what StartProgram hands its resolved spawn to (tests record it there);
 // an empty function puts the system's spawner back. Returns the previous one.

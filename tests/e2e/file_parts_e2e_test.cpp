@@ -18,7 +18,9 @@
 #include "platform/process.h"
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_session_fixture.h"
+#include "tests/support/mime_data.h"
 #include "tests/support/quiet_lister.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ TEST(FilePartsE2eTest, AFileSplitUploadedAndDownloadedIsRebuiltByteForByte) {
     std::string original(30000, '\0');
     std::mt19937 random(30000);
     for (char& c : original) c = static_cast<char>(random() & 0xFF);
+    original.replace(0, 4, "\xff\xd8\xff\xe0");  // a picture by its content too
 
     // The sending station: the lister splits the file and queues both parts.
     Station sender(fs::path(root.path()) / "sender", clock, bbs);
@@ -108,7 +111,7 @@ TEST(FilePartsE2eTest, AFileSplitUploadedAndDownloadedIsRebuiltByteForByte) {
         older.title = "Older " + std::to_string(n);
         ASSERT_EQ(bbs.Post(std::move(older), false), n);
     }
-    std::ofstream("random.dat", std::ios::binary) << original;
+    std::ofstream("photo.jpg", std::ios::binary) << original;
     const qim::Settings lister(Program::Lister, (sender.folder / "QIMBBS.INI").string());
     QuietLister quiet;
     OUTHEADER header;
@@ -117,7 +120,7 @@ TEST(FilePartsE2eTest, AFileSplitUploadedAndDownloadedIsRebuiltByteForByte) {
     SetField(header.AtBbs, "WW");
     SetField(header.From, "QQ9ZZZ");
     ASSERT_TRUE(SendBinaryFile(
-        "random.dat", header,
+        "photo.jpg", header,
         {{lister, quiet, quiet, quiet},
          quiet,
          [&](std::string_view textPath, const OUTHEADER& prepared) -> std::optional<std::int32_t> {
@@ -137,7 +140,7 @@ TEST(FilePartsE2eTest, AFileSplitUploadedAndDownloadedIsRebuiltByteForByte) {
     const auto partsListed = [] {
         int fetched = 0;
         for (const INDEXREC& record : SessionFixture::Records(RCV_INDEX_PATH))
-            if (FieldText(record.Title) == "QIM#random.dat" && record.Status == MSG_STATUS_NEW)
+            if (FieldText(record.Title) == "QIM#photo.jpg" && record.Status == MSG_STATUS_NEW)
                 ++fetched;
         return fetched == 2;
     };
@@ -149,7 +152,7 @@ TEST(FilePartsE2eTest, AFileSplitUploadedAndDownloadedIsRebuiltByteForByte) {
     list.FillList();
     std::int64_t firstPart = -1;
     list.ForEachRecord([&](std::int64_t offset, const INDEXREC& record) {
-        if (firstPart < 0 && FieldText(record.Title) == "QIM#random.dat") firstPart = offset;
+        if (firstPart < 0 && FieldText(record.Title) == "QIM#photo.jpg") firstPart = offset;
     });
     ASSERT_GE(firstPart, 0);
     std::vector<std::vector<std::string>> spawned;
@@ -157,17 +160,21 @@ TEST(FilePartsE2eTest, AFileSplitUploadedAndDownloadedIsRebuiltByteForByte) {
         spawned.push_back(spawn.argv);
         return true;
     });
+    const std::string desktop = (fs::path(root.path()) / "desktop").string();
+    test::WriteMimeData(desktop + "/mime");
+    const test::ScopedEnv types(
+        {{"XDG_DATA_HOME", desktop.c_str()}, {"XDG_DATA_DIRS", desktop.c_str()}});
     FilePartReader reader(list, reading, quiet, quiet);
     reader.ReadFilePart(firstPart);
     platform::SetSpawner({});
     EXPECT_EQ(quiet.boxes, 0);
-    EXPECT_EQ(test::ReadWholeFile("BBS\\FILES\\random.dat"), original);
+    EXPECT_EQ(test::ReadWholeFile("BBS\\FILES\\photo.jpg"), original);
     std::string statuses;
     for (const INDEXREC& record : SessionFixture::Records(RCV_INDEX_PATH))
-        if (FieldText(record.Title) == "QIM#random.dat") statuses += record.Status;
+        if (FieldText(record.Title) == "QIM#photo.jpg") statuses += record.Status;
     EXPECT_EQ(statuses, "FF");
-    ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(spawned[0][0], "xdg-open");
+    EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{
+                           {"xdg-open", (receiver.folder / "BBS/FILES/photo.jpg").string()}}));
     list.Close();
     fs::current_path(root.path());
 }

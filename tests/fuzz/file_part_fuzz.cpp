@@ -4,7 +4,7 @@
 // Parse. Reading the input as a received part (with a second part after a "\n%%\n" line)
 // writes nothing but the one file in BBS/FILES, sized to the file, without an exec bit;
 // a part is marked 'F' only when its bytes are in that file, and only a file in
-// BBS/FILES that could not run is opened.
+// BBS/FILES whose name and content agree on a viewable type is opened.
 //
 // The first byte: bit 0 gives the second part its title in another case, bit 1 leaves a
 // longer file of the name in BBS/FILES, bit 2 lists the part read as read, not new.
@@ -25,6 +25,7 @@
 #include "lister/lister_host.h"
 #include "lister/message_list.h"
 #include "lister/reader_pane.h"
+#include "platform/desktop_files.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
 #include "tests/fuzz/fuzz_sandbox.h"
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             spawns.push_back(spawn);
             return true;
         });
-        // No desktop database: the file types that run are then the fixed ones only.
+        // No desktop database: no file has a type, and none is opened.
         for (const char* name :
              {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
             ::setenv(name, "/nonexistent/qimfuzz", 1);
@@ -264,14 +265,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QIM_FUZZ_CHECK(after[0].Status == MSG_STATUS_FILEPART);
     if (!ownLine) QIM_FUZZ_CHECK(after[0].Status == MSG_STATUS_GET);
 
-    // Only a received file that cannot run is opened; else the message goes to the reader.
+    // Only a received file of a viewable type is opened; else the message goes to the reader.
     const std::string inside = files.string() + "/";
     const std::string message = platform::MapPath(MessageFilePath(1));
     for (const platform::Spawn& spawn : spawns) {
         QIM_FUZZ_CHECK(spawn.argv.size() == 2);
         if (spawn.argv[1] == (work / message).string()) continue;
         QIM_FUZZ_CHECK(spawn.argv[0] == "xdg-open" && spawn.argv[1].starts_with(inside));
-        QIM_FUZZ_CHECK(!IsRunnableFile(spawn.argv[1]));
+        QIM_FUZZ_CHECK(platform::ViewableFileType(spawn.argv[1]).has_value());
     }
     sandbox.Reset();
     return 0;

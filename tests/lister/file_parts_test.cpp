@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include "lister/file_split.h"
 #include "lister/lister_texts.h"
 #include "tests/lister/lister_command_fakes.h"
+#include "tests/support/mime_data.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,7 +38,8 @@ void WriteFile(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A desktop of the test's own: one type with a default application, nothing else.
+// A desktop of the test's own: the MIME data of the files a station receives, and default
+// applications for two types.
 class TestDesktop {
   public:
     explicit TestDesktop(const std::string& root) {
@@ -44,10 +49,8 @@ class TestDesktop {
             saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
             ::setenv(name, (root + "/desktop").c_str(), 1);
         }
-        fs::create_directories(root + "/desktop/mime");
         fs::create_directories(root + "/desktop/applications");
-        WriteFile(root + "/desktop/mime/globs2",
-                  "50:image/jpeg:*.jpg\n50:text/x-python:*.py\n50:text/plain:*.txt\n");
+        test::WriteMimeData(root + "/desktop/mime");
         WriteFile(root + "/desktop/applications/view.desktop",
                   "[Desktop Entry]\nExec=/usr/bin/picture viewer %f\n");
         WriteFile(root + "/desktop/applications/longname.desktop",
@@ -287,7 +290,8 @@ TEST_F(FilePartsTest, SplitSettingsAndRefusals) {
 }
 
 TEST_F(FilePartsTest, ThreePartsWithTheThirdMissingRebuildWhatIsThere) {
-    const std::string bytes = RandomBytes(50000, 7);
+    std::string bytes = RandomBytes(50000, 7);
+    bytes.replace(0, 4, "\xff\xd8\xff\xe0");  // a picture by its content too
     Receive(1, "QIM#pic.jpg", Part(1, 3, "pic.jpg", 50000, 0, bytes.substr(0, 20145)));
     Receive(2, "QIM#pic.jpg", Part(2, 3, "pic.jpg", 50000, 20145, bytes.substr(20145, 20000)));
     Receive(3, "QIM#pic.jpg", "", MSG_STATUS_KILLED);  // its message was killed
@@ -343,7 +347,7 @@ TEST_F(FilePartsTest, AMessageWithoutAPartLineIsFetchedAgainWithItsKin) {
 
 TEST_F(FilePartsTest, HostilePartsStayInsideTheFilesFolderAndNeverRun) {
     Receive(1, "QIM#..\\..\\evil.txt", Part(1, 1, "..\\..\\evil.txt", 5, 0, "hello"));
-    Receive(2, "QIM#../../x", Part(1, 1, "../../x", 3, 0, "abc"));
+    Receive(2, "QIM#../../x.txt", Part(1, 1, "../../x.txt", 3, 0, "abc"));
     Receive(3, "QIM#a.exe", Part(1, 1, "a.exe", 2, 0, "MZ"));
     Receive(4, "QIM#tool.dat",
             Part(1, 1, "tool.dat", 4, 0,
@@ -359,12 +363,12 @@ TEST_F(FilePartsTest, HostilePartsStayInsideTheFilesFolderAndNeverRun) {
     EXPECT_EQ(test::Bytes("bbs/files/evil.txt"), "hello");
     EXPECT_FALSE(fs::exists("evil.txt"));
     EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "evil.txt"));
-    // The title names "../../x": only BBS/FILES/x may open, and it is there.
+    // The title names "../../x.txt": only BBS/FILES/x.txt may open, and it is there.
     reader.ReadFilePart(OffsetOf(2));
-    EXPECT_EQ(test::Bytes("bbs/files/x"), "abc");
+    EXPECT_EQ(test::Bytes("bbs/files/x.txt"), "abc");
     EXPECT_EQ(spawns.spawned,
-              (std::vector<Argv>{{"xdg-open", Opened("evil.txt")}, {"xdg-open", Opened("x")}}));
-    EXPECT_FALSE(reader.OpenReceivedFile("QIM#../../nothing"));
+              (std::vector<Argv>{{"xdg-open", Opened("evil.txt")}, {"xdg-open", Opened("x.txt")}}));
+    EXPECT_FALSE(reader.OpenReceivedFile("QIM#../../nothing.txt"));
     EXPECT_FALSE(reader.OpenReceivedFile("QIM#.."));
     EXPECT_FALSE(reader.OpenReceivedFile("no hash"));
 
@@ -384,6 +388,144 @@ TEST_F(FilePartsTest, HostilePartsStayInsideTheFilesFolderAndNeverRun) {
               "\x7f"
               "ELF");
     EXPECT_EQ(Statuses(), "FFFFF");
+}
+
+TEST_F(FilePartsTest, OnlyAFileWhoseNameAndContentAgreeOnAViewableTypeIsOpened) {
+    const std::string nul(1, '\0');
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"app.jar",
+         "PK\x03\x04"
+         "META-INF/MANIFEST.MF",
+         false},
+        {"link.lnk", "L" + nul + nul + nul + "\x01\x14\x02" + nul, false},
+        {"run.sh", "#!/bin/sh\nrm -rf ~\n", false},
+        {"menu.desktop", "[Desktop Entry]\nExec=sh -c id\n", false},
+        {"setup.exe", "MZ\x90" + nul, false},
+        {"tool.py", "#!/usr/bin/python3\nprint()\n", false},
+        {"paper.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", true},
+        {"photo.jpg", "\xff\xd8\xff\xe0" + nul + "\x10JFIF", true},
+        {"notes.txt", "73 de QQ9ZZZ\r\n", true},
+        // Names that hide what the content is.
+        {"holiday.jpg",
+         "PK\x03\x04"
+         "META-INF/MANIFEST.MF",
+         false},
+        {"readme.txt", "#!/bin/sh\nrm -rf ~\n", false},
+        {"manual.txt",
+         "\x7f"
+         "ELF\x02\x01\x01",
+         false},
+    };
+    ASSERT_TRUE(settings.Write(Key::BbsReadEditor, "viewer -r"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Receive(static_cast<std::int32_t>(i + 1), "QIM#" + c.name,
+                Part(1, 1, c.name, static_cast<std::int64_t>(c.bytes.size()), 0, c.bytes));
+    }
+    OpenList();
+    const std::string here = fs::current_path().string();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        spawns.spawned.clear();
+        dialogs.shown.clear();
+        reader.ReadFilePart(OffsetOf(static_cast<std::int32_t>(i + 1)));
+        EXPECT_EQ(test::Bytes("bbs/files/" + c.name), c.bytes);
+        if (c.opened) {
+            EXPECT_EQ(spawns.spawned, (std::vector<Argv>{{"xdg-open", Opened(c.name)}}));
+            EXPECT_TRUE(dialogs.shown.empty());
+        } else {
+            // The read editor's stored options come before the message.
+            EXPECT_EQ(spawns.spawned,
+                      (std::vector<Argv>{
+                          {"viewer", "-r", here + "/bbs/" + std::to_string(i + 1) + ".msg"}}));
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].caption, "QIM Multimedia");
+        }
+    }
+    EXPECT_EQ(Statuses(), std::string(cases.size(), 'F'));
+}
+
+TEST_F(FilePartsTest, AMissingDesktopOpenerIsSaidInABox) {
+    Receive(1, "QIM#notes.txt", Part(1, 1, "notes.txt", 5, 0, "hello"));
+    OpenList();
+    ASSERT_TRUE(settings.Write(Key::BbsReadEditor, "viewer"));
+    spawns.started = false;
+    fs::create_directory("empty");
+    const test::ScopedEnv path({{"PATH", (dir.path() + "/empty").c_str()}});
+    reader.ReadFilePart(OffsetOf(1));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<Box>{{"Can't Open The File: xdg-open Is Missing !\n Install The "
+                                 "Package xdg-utils",
+                                 "QIMBBS", BoxIcon::Stop},
+                                {std::string(lister_text::kUnknownFile), "QIM Multimedia",
+                                 BoxIcon::Information}}));
+    ASSERT_EQ(spawns.spawned.size(), 2u);
+    EXPECT_EQ(spawns.spawned[1].front(), "viewer");
+    EXPECT_EQ(Statuses(), "F");
+}
+
+TEST_F(FilePartsTest, ARebuiltFileReplacesWhatStoodThereAsANewPlainFile) {
+    // An exec bit and a second link of the old file, or a link to a file elsewhere.
+    fs::create_directories("elsewhere");
+    WriteFile("elsewhere/linked.txt", "old!");
+    ::chmod("elsewhere/linked.txt", 0755);
+    fs::create_hard_link("elsewhere/linked.txt", "bbs/files/a.txt");
+    WriteFile("elsewhere/target.txt", "keep");
+    fs::create_symlink(fs::absolute("elsewhere/target.txt"), "bbs/files/b.txt");
+    Receive(1, "QIM#a.txt", Part(1, 1, "a.txt", 5, 0, "new a"));
+    Receive(2, "QIM#b.txt", Part(1, 1, "b.txt", 5, 0, "new b"));
+    OpenList();
+    const mode_t mask = ::umask(0);  // the mode is the file's own, not the umask's
+    reader.ReadFilePart(OffsetOf(1));
+    reader.ReadFilePart(OffsetOf(2));
+    ::umask(mask);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("bbs/files/") + name;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(test::Bytes(path), std::string("new ") + name[0]);
+    }
+    EXPECT_EQ(test::Bytes("elsewhere/linked.txt"), "old!");
+    EXPECT_EQ(test::Bytes("elsewhere/target.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator("bbs/files"), fs::directory_iterator()), 2);
+    EXPECT_EQ(Statuses(), "FF");
+}
+
+TEST_F(FilePartsTest, ARebuildThatCannotWriteLeavesTheOldFile) {
+    const std::string bytes = RandomBytes(50000, 5);
+    Receive(1, "QIM#big.txt", Part(1, 1, "big.txt", 50000, 0, bytes));
+    OpenList();
+    WriteFile("bbs/files/big.txt", "the old file");
+    ::chmod("bbs/files/big.txt", 0600);
+    // Files may grow to 4 KiB only, as on a full disk.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    reader.ReadFilePart(OffsetOf(1));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(test::Bytes("bbs/files/big.txt"), "the old file");
+    struct stat st {};
+    ASSERT_EQ(::stat("bbs/files/big.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator("bbs/files"), fs::directory_iterator()), 1);
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<Box>{{"File Operations Error !", "QIMBBS", BoxIcon::Stop}}));
+    EXPECT_EQ(Statuses(), "N");
+    EXPECT_TRUE(spawns.spawned.empty());
 }
 
 TEST_F(FilePartsTest, NumbersOffTheAirAreCheckedBeforeAnyFileIsMade) {

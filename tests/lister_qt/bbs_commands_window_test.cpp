@@ -21,6 +21,8 @@
 #include "platform/qt/widgets/dialog_controls.h"
 #include "tests/lister/lister_command_fakes.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
+#include "tests/support/mime_data.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -172,19 +174,23 @@ TEST_F(BbsCommandsWindowTest, ReplyEditsTheQuotedDraftInTheComposeDialogAndQueue
 }
 
 TEST_F(BbsCommandsWindowTest, ReadingAPartShowsTheProgressBoxAndOpensTheFile) {
-    qim::test::WriteIndex("BBS/BBS.RCV", {Record(5, 'N', "QIM#a.dat")});
-    Message(5, "\nQIMWINFILE 1 1 a.dat UNKNOWN 4 0 00000004 >>>>\rdata");
+    const std::string data = dir.path() + "/desktop";
+    qim::test::WriteMimeData(data + "/mime");
+    const qim::test::ScopedEnv desktop(
+        {{"XDG_DATA_HOME", data.c_str()}, {"XDG_DATA_DIRS", data.c_str()}});
+    qim::test::WriteIndex("BBS/BBS.RCV", {Record(5, 'N', "QIM#a.txt")});
+    Message(5, "\nQIMWINFILE 1 1 a.txt UNKNOWN 4 0 00000004 >>>>\rdata");
     auto view = Open();
     Prepare4SendDialog* box = view->PartProgressBox();
     Select(*view, {0});
     view->Command(CM_READMSG);
     EXPECT_EQ(box->windowTitle().toStdString(), "Preparing Message");
     EXPECT_EQ(box->Text().toStdString(),
-              "Part 1 Of 1 For a.dat\n Need To Run UNKNOWN\nFilelength 0 ");
+              "Part 1 Of 1 For a.txt\n Need To Run UNKNOWN\nFilelength 0 ");
     EXPECT_FALSE(box->isVisible());
-    EXPECT_EQ(qim::test::Bytes(platform::MapPath("BBS\\FILES\\a.dat")), "data");
-    ASSERT_EQ(spawns.spawned.size(), 1u);
-    EXPECT_EQ(spawns.spawned[0][0], "xdg-open");
+    const std::string file = platform::MapPath("BBS\\FILES\\a.txt");
+    EXPECT_EQ(qim::test::Bytes(file), "data");
+    EXPECT_EQ(spawns.spawned, (std::vector<Argv>{{"xdg-open", fs::absolute(file).string()}}));
     EXPECT_EQ(Statuses(), "F");
 }
 

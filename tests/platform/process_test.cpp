@@ -85,6 +85,47 @@ TEST(Process, SpawnerHookSeesTheArgumentVectorUnchanged) {
     EXPECT_EQ(spawned[0].argv, (std::vector<std::string>{"viewer", "a b; rm -rf x", "$(id)"}));
 }
 
+TEST(Process, StoredCommandLinesSplitIntoWordsWithTheFileLast) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"NOTEPAD.EXE", {"NOTEPAD.EXE"}},
+        {"medit -r --font=Terminal", {"medit", "-r", "--font=Terminal"}},
+        {"  medit\t -r  ", {"medit", "-r"}},
+        {"\"/opt/My Editor/medit\" -r", {"/opt/My Editor/medit", "-r"}},
+        {"medit --title=\"a b\" \"\"", {"medit", "--title=a b", ""}},
+        {"medit ;rm $(id) >x", {"medit", ";rm", "$(id)", ">x"}},  // no shell reads them
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto& [line, words] : cases)
+        EXPECT_EQ(platform::CommandLineWords(line), words) << line;
+
+    std::vector<Spawn> spawned;
+    platform::SetSpawner([&](const Spawn& spawn) {
+        spawned.push_back(spawn);
+        return true;
+    });
+    EXPECT_TRUE(platform::StartCommandLine("medit -r", {"/station/bbs/5.msg"}));
+    EXPECT_TRUE(platform::StartCommandLine("QIM7PLUS.EXE -Y", {"a b.txt"}));
+    EXPECT_FALSE(platform::StartCommandLine(" ", {"/station/bbs/5.msg"}));
+    EXPECT_FALSE(platform::StartCommandLine("\"\" -r", {"/station/bbs/5.msg"}));
+    // A program's path with blanks, as Browse stores it, is the program; a path that is no
+    // program file is words.
+    qim::test::TempDir dir;
+    const std::string program = dir.path() + "/My Editor/medit";
+    MakeProgram(program);
+    EXPECT_TRUE(platform::StartCommandLine(" " + program + " ", {"5.msg"}));
+    EXPECT_TRUE(platform::StartCommandLine(dir.path() + "/My Editor/none -r", {"5.msg"}));
+    platform::SetSpawner({});
+    ASSERT_EQ(spawned.size(), 4u);
+    EXPECT_EQ(spawned[0].argv, (std::vector<std::string>{"medit", "-r", "/station/bbs/5.msg"}));
+    // The first word is resolved as a stored program name.
+    EXPECT_EQ(spawned[1].argv.front(), "QIM7PLUS");
+    EXPECT_EQ(spawned[1].argv, (std::vector<std::string>{"QIM7PLUS", "-Y", "a b.txt"}));
+    EXPECT_EQ(spawned[2].argv, (std::vector<std::string>{program, "5.msg"}));
+    EXPECT_EQ(spawned[3].argv,
+              (std::vector<std::string>{dir.path() + "/My", "Editor/none", "-r", "5.msg"}));
+}
+
 TEST(Process, RealStartReportsWhetherTheProgramStarted) {
     EXPECT_TRUE(platform::StartProgram("/bin/true", {"ignored"}));
     EXPECT_TRUE(platform::StartProgram("true", {}));
