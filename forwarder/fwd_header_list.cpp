@@ -110,6 +110,16 @@ INDEXREC BuildRecord(std::string_view line, std::int32_t n, std::string_view typ
     return record;
 }
 
+// The frame's data lines: what follows the engine's monitor header line. That line
+// starts with the port ("01:Fm ..."), which would read as a header number.
+std::string_view ListDataLines(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) return {};
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    return text.substr(end + 1);
+}
+
 }  // namespace
 
 HeaderListSettings ReadHeaderListSettings(const Settings& settings) {
@@ -150,7 +160,7 @@ bool HeaderList::CaptureBbsList(std::string_view text, ListSession session, Head
     {
         platform::DosFile file = platform::OpenDosFile(BBS_NEW_PATH, "wb");
         if (!file) return false;
-        const std::string_view body = text.substr(0, text.find('\0'));
+        const std::string_view body = ListDataLines(text);
         const bool written = std::fwrite(body.data(), 1, body.size(), file.get()) == body.size() &&
                              std::fputc('\n', file.get()) != EOF;
         if (std::fclose(file.release()) != 0 || !written) {
