@@ -161,8 +161,10 @@ bool HeaderList::CaptureBbsList(std::string_view text, ListSession session, Head
         platform::DosFile file = platform::OpenDosFile(BBS_NEW_PATH, "wb");
         if (!file) return false;
         const std::string_view body = ListDataLines(text);
-        const bool written = std::fwrite(body.data(), 1, body.size(), file.get()) == body.size() &&
-                             std::fputc('\n', file.get()) != EOF;
+        // A frame of its header line alone has no bytes to write.
+        const bool written =
+            (body.empty() || std::fwrite(body.data(), 1, body.size(), file.get()) == body.size()) &&
+            std::fputc('\n', file.get()) != EOF;
         if (std::fclose(file.release()) != 0 || !written) {
             platform::RemoveFile(BBS_NEW_PATH);
             return false;
