@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "forwarder/engine_names.h"
 #include "forwarder/fwd_texts.h"
 #include "forwarder/fwdwin.h"
 
@@ -54,15 +55,15 @@ void FWDWIN::LinkSetup() {
     DataConv = 0;
     Strings = DdeStrings{};
 
-    Strings.Service = dde.CreateStringHandle(text::kEngineService);
-    Strings.TopicHuman = dde.CreateStringHandle(text::kTopicHuman);
-    Strings.TopicData = dde.CreateStringHandle(text::kTopicData);
-    Strings.MonData = dde.CreateStringHandle(text::kItemMonData);
-    Strings.InfoData = dde.CreateStringHandle(text::kItemInfoData);
-    Strings.Ports = dde.CreateStringHandle(text::kItemPorts);
-    Strings.Heard = dde.CreateStringHandle(text::kItemHeard);
-    Strings.Users = dde.CreateStringHandle(text::kItemUsers);
-    Strings.StatusData = dde.CreateStringHandle(text::kItemStatusData);
+    Strings.Service = dde.CreateStringHandle(engine::kService);
+    Strings.TopicHuman = dde.CreateStringHandle(engine::kTopicHuman);
+    Strings.TopicData = dde.CreateStringHandle(engine::kTopicData);
+    Strings.MonData = dde.CreateStringHandle(engine::kItemMonData);
+    Strings.InfoData = dde.CreateStringHandle(engine::kItemInfoData);
+    Strings.Ports = dde.CreateStringHandle(engine::kItemPorts);
+    Strings.Heard = dde.CreateStringHandle(engine::kItemHeard);
+    Strings.Users = dde.CreateStringHandle(engine::kItemUsers);
+    Strings.StatusData = dde.CreateStringHandle(engine::kItemStatusData);
     const platform::DdeString all[] = {Strings.Service, Strings.TopicHuman, Strings.TopicData,
                                        Strings.MonData, Strings.InfoData,   Strings.Ports,
                                        Strings.Heard,   Strings.Users,      Strings.StatusData};
@@ -81,8 +82,8 @@ void FWDWIN::LinkSetup() {
     }
     ENGINEREC registration = NewRecord(ENGREC_REGISTER, {});
     registration.Port = 0;
-    registration.Data.assign(text::kTopicData.begin(), text::kTopicData.end());
-    registration.Length = static_cast<std::int16_t>(text::kTopicData.size());
+    registration.Data.assign(engine::kTopicData.begin(), engine::kTopicData.end());
+    registration.Length = static_cast<std::int16_t>(engine::kTopicData.size());
     if (!dde.Poke(MonitorConv, Strings.MonData, SerializeEngineRec(registration),
                   kEngineTimeoutMs)) {
         LinkSetupFailed(text::kNoRegister);

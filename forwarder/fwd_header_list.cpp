@@ -110,6 +110,16 @@ INDEXREC BuildRecord(std::string_view line, std::int32_t n, std::string_view typ
     return record;
 }
 
+// The frame's data lines: what follows the engine's monitor header line. That line
+// starts with the port ("01:Fm ..."), which would read as a header number.
+std::string_view ListDataLines(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) return {};
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    return text.substr(end + 1);
+}
+
 }  // namespace
 
 HeaderListSettings ReadHeaderListSettings(const Settings& settings) {
@@ -150,9 +160,11 @@ bool HeaderList::CaptureBbsList(std::string_view text, ListSession session, Head
     {
         platform::DosFile file = platform::OpenDosFile(BBS_NEW_PATH, "wb");
         if (!file) return false;
-        const std::string_view body = text.substr(0, text.find('\0'));
-        const bool written = std::fwrite(body.data(), 1, body.size(), file.get()) == body.size() &&
-                             std::fputc('\n', file.get()) != EOF;
+        const std::string_view body = ListDataLines(text);
+        // A frame of its header line alone has no bytes to write.
+        const bool written =
+            (body.empty() || std::fwrite(body.data(), 1, body.size(), file.get()) == body.size()) &&
+            std::fputc('\n', file.get()) != EOF;
         if (std::fclose(file.release()) != 0 || !written) {
             platform::RemoveFile(BBS_NEW_PATH);
             return false;

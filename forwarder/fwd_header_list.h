@@ -92,9 +92,10 @@ class HeaderList {
     HeaderListSettings Criteria;
     std::int32_t LastListed = 0;  // copy of the header of BBS\BBS.RCV
 
-    // Takes a list frame while the session is idle: keeps it in BBS\BBS.NEW, parses it
-    // and moves the connect and synchronisation times by the result. False when the frame
-    // was not taken (a session runs, or BBS\BBS.NEW cannot be written).
+    // Takes a list frame while the session is idle: keeps its data lines (all but the
+    // monitor header line) in BBS\BBS.NEW, parses them and moves the connect and
+    // synchronisation times by the result. False when the frame was not taken (a session
+    // runs, or BBS\BBS.NEW cannot be written).
     bool CaptureBbsList(std::string_view text, ListSession session, HeaderListHost& host);
 
     // Parses BBS\BBS.NEW and deletes it.

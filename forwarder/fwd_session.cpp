@@ -248,9 +248,16 @@ void FwdSession::EndSession(std::int64_t now) {
     CloseSessionFiles();
     NextSync = now + FWD_SYNC_EVERY_S;
     NextConnect = now + FWD_CONNECT_IDLE_S;
+    // Still as the session's SID was chosen: a download session proposes nothing.
+    const bool download = ReadsPending != 0;
     ScanPendingReads();
     State = FWD_STATE_IDLE;
-    if (SendsPending != 0) ScheduleConnect();
+    // Mail queued during the session, or cut, goes within a minute, not hours later; with
+    // a sysop login no session sends.
+    const bool mailWaits =
+        SysopPassword.empty() &&
+        SendRetries.SessionEnded(platform::FindFiles("SEND\\*.OUT"), TriedOutFiles, download);
+    if (mailWaits || SendsPending != 0) ScheduleConnect();
 }
 
 // --- the engine's events ---

@@ -24,6 +24,7 @@
 #include "common/window_messages.h"
 #include "forwarder/fwd_header_list.h"
 #include "forwarder/fwd_script.h"
+#include "forwarder/fwd_send_retry.h"
 #include "forwarder/fwd_steps.h"
 #include "forwarder/fwdwin.h"
 #include "platform/dos_path.h"
@@ -141,6 +142,9 @@ class FwdSession : public FWDWIN {
     // Outgoing files proposed or given up in this session: a file whose rename fails
     // keeps its name and must not be proposed again and again.
     std::set<std::string> TriedOutFiles;
+    // How the files still waiting fared in the sessions before: whether the session end
+    // brings the next connect forward for them.
+    SendRetry SendRetries;
 
     // Settings held from the start.
     std::string BaseCall;       // MYCALL before its '-'; empty matches no call

@@ -1,21 +1,10 @@
-// The forwarder's texts on the engine link: message boxes, status texts and the DDE
-// names. Each text is written here once.
+// The forwarder's texts on the engine link: message boxes and status texts. Each text
+// is written here once; the engine's DDE names are in engine_names.h.
 #pragma once
 
 #include <string_view>
 
 namespace qim::text {
-
-// DDE names of the packet engine.
-inline constexpr std::string_view kEngineService = "QQ9ZZZ Packet Engine Server";
-inline constexpr std::string_view kTopicHuman = "QQ9ZZZ HUMAN";
-inline constexpr std::string_view kTopicData = "QIMFWD DATA";
-inline constexpr std::string_view kItemMonData = "MONDATA";
-inline constexpr std::string_view kItemInfoData = "INFODATA";
-inline constexpr std::string_view kItemPorts = "PORTS";
-inline constexpr std::string_view kItemHeard = "HEARD";
-inline constexpr std::string_view kItemUsers = "USERS";
-inline constexpr std::string_view kItemStatusData = "STATUSDATA";
 
 // Captions.
 inline constexpr std::string_view kMailrunCaption = "QIMFWD Mailrun";

@@ -4,18 +4,19 @@
 #include <cstdio>
 
 #include "common/string_helpers.h"
+#include "forwarder/engine_names.h"
 
 namespace qim::sim {
 
 namespace {
 
-constexpr std::string_view kTopicHuman = "QQ9ZZZ HUMAN";
-constexpr std::string_view kTopicData = "QIMFWD DATA";
-constexpr std::string_view kMonData = "MONDATA";
-constexpr std::string_view kInfoData = "INFODATA";
-constexpr std::string_view kPorts = "PORTS";
-constexpr std::string_view kHeard = "HEARD";
-constexpr std::string_view kStatusData = "STATUSDATA";
+using engine::kItemHeard;
+using engine::kItemInfoData;
+using engine::kItemMonData;
+using engine::kItemPorts;
+using engine::kItemStatusData;
+using engine::kTopicData;
+using engine::kTopicHuman;
 
 std::string Format(const char* format, int port, std::string_view call) {
     char text[96];
@@ -139,7 +140,7 @@ bool EngineSim::OnAdviseStart(platform::DdeConv conv, std::string_view item) {
 
 std::optional<std::vector<std::uint8_t>> EngineSim::OnRequest(platform::DdeConv,
                                                               std::string_view item) {
-    if (!SameIgnoringCase(item, kPorts)) return std::nullopt;
+    if (!SameIgnoringCase(item, kItemPorts)) return std::nullopt;
     return std::vector<std::uint8_t>(config_.portReply.begin(), config_.portReply.end());
 }
 
@@ -148,7 +149,7 @@ bool EngineSim::OnPoke(platform::DdeConv conv, std::string_view item,
     auto it = clients_.find(conv);
     if (it == clients_.end()) return false;
     const std::string& topic = it->second.topic;
-    if (topic == kTopicData && SameIgnoringCase(item, kInfoData)) {
+    if (topic == kTopicData && SameIgnoringCase(item, kItemInfoData)) {
         const auto end = std::find(data.begin(), data.end(), std::uint8_t{0});
         ownCall_.assign(data.begin(), end);
         log_("MYCALL " + Escape(ownCall_));
@@ -160,11 +161,11 @@ bool EngineSim::OnPoke(platform::DdeConv conv, std::string_view item,
         log_("BAD RECORD " + Escape({reinterpret_cast<const char*>(data.data()), data.size()}));
         return false;
     }
-    if (SameIgnoringCase(item, kMonData) && rec->Kind == ENGREC_REGISTER) {
+    if (SameIgnoringCase(item, kItemMonData) && rec->Kind == ENGREC_REGISTER) {
         log_("REGISTER " + Escape(Counted(*rec, 0)));
         return true;
     }
-    if (!SameIgnoringCase(item, kInfoData)) return false;
+    if (!SameIgnoringCase(item, kItemInfoData)) return false;
     HandleRecord(*rec);
     return true;
 }
@@ -269,7 +270,7 @@ void EngineSim::HandleCommand(const ENGINEREC& rec) {
             }
             log_("STATUS " + std::to_string(port) + " " + to + " " + std::to_string(frames));
             Advise(
-                kTopicData, kStatusData,
+                kTopicData, kItemStatusData,
                 MakeOutstanding(static_cast<std::uint8_t>(port),
                                 static_cast<std::int16_t>(std::min<std::size_t>(frames, 0x7FFF))));
             return;
@@ -278,7 +279,7 @@ void EngineSim::HandleCommand(const ENGINEREC& rec) {
             log_("HEARD " + std::to_string(port));
             for (const auto& [call, entry] : heard_[port]) {
                 Advise(
-                    kTopicData, kHeard,
+                    kTopicData, kItemHeard,
                     MakeHeardEntry(static_cast<std::uint8_t>(port), call, entry.first, entry.last));
             }
             return;
@@ -360,13 +361,13 @@ void EngineSim::Advise(std::string_view topic, std::string_view item,
 
 void EngineSim::LinkText(int port, std::string_view text) {
     log_("LINK " + std::to_string(port) + " " + Escape(text));
-    Advise(kTopicData, kInfoData,
+    Advise(kTopicData, kItemInfoData,
            MakeEngineText(static_cast<std::uint8_t>(port), ENGDATA_LINK, text));
 }
 
 void EngineSim::Monitor(int port, EngDataKind kind, std::string_view header,
                         std::string_view text) {
-    Advise(kTopicHuman, kMonData,
+    Advise(kTopicHuman, kItemMonData,
            MakeEngineText(static_cast<std::uint8_t>(port), kind,
                           std::string(header) + std::string(text)));
 }
@@ -378,7 +379,7 @@ void EngineSim::SendMonitor(int port, EngDataKind kind, std::string_view from, s
 }
 
 void EngineSim::SendRaw(int port, std::uint8_t kind, std::string_view text) {
-    Advise(kTopicHuman, kMonData,
+    Advise(kTopicHuman, kItemMonData,
            MakeEngineText(static_cast<std::uint8_t>(port), static_cast<EngDataKind>(kind), text));
 }
 
@@ -507,7 +508,7 @@ void EngineSim::Carried(Link* link, bool outgoing, const std::string& frame) {
                 MonitorHeader(port, link->remote, link->local, link->via, "RR"), {});
         if (link->station) link->station->OnData(*link, frame);
     } else {
-        Advise(kTopicData, kInfoData,
+        Advise(kTopicData, kItemInfoData,
                MakeConnData(static_cast<std::uint8_t>(port), link->remote, frame));
         Monitor(port, ENGDATA_MON_I,
                 MonitorHeader(port, link->remote, link->local, link->via, info), frame);

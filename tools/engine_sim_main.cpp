@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "forwarder/engine_names.h"
 #include "platform/qt/bus_names.h"
 #include "platform/qt/dbus_dde_server.h"
 #include "tools/bbs_seed.h"
@@ -308,8 +309,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Packet engine simulator: the service \"QQ9ZZZ Packet Engine Server\" on "
-                       "the session bus (QIM_BUS_SUFFIX is honoured).\n") +
+        QStringLiteral("Packet engine simulator: the service \"") +
+        QString::fromLatin1(qim::engine::kService.data(),
+                            static_cast<qsizetype>(qim::engine::kService.size())) +
+        QStringLiteral("\" on the session bus (QIM_BUS_SUFFIX is honoured).\n") +
         QString::fromLatin1(kUsage));
     parser.addHelpOption();
     const QCommandLineOption ports("ports", "Reply to PORTS.", "reply", "1;SIM PORT 1");
@@ -434,7 +437,7 @@ int main(int argc, char** argv) {
     CountingServer server(busServer);
     qim::sim::EngineSim sim(server, config, std::move(factory), log);
     if (bbs) bbs->Attach(sim);
-    if (!server.Register("QQ9ZZZ Packet Engine Server", sim)) {
+    if (!server.Register(qim::engine::kService, sim)) {
         std::fprintf(stderr,
                      "qimpe_sim: the packet engine service is taken or the session bus "
                      "is not there\n");
@@ -471,7 +474,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    Print("READY " + platform::DdeBusName("QQ9ZZZ Packet Engine Server").value_or(""));
+    Print("READY " + platform::DdeBusName(qim::engine::kService).value_or(""));
     const int result = app.exec();
     // The engine closes its conversations before it goes, and makes sure they are sent.
     server.Unregister();

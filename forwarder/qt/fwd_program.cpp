@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "common/settings.h"
+#include "forwarder/fwd_texts.h"
 #include "forwarder/qt/fwd_frame.h"
 #include "common/station_setup.h"
 #include "forwarder/qt/fwd_window_texts.h"
@@ -67,7 +68,14 @@ void TQIMFWDBBS::InitMainWindow() {
     frame_->CreateStatusBar();
 }
 
-void TQIMFWDBBS::InitInstance() {
+bool TQIMFWDBBS::InitInstance() {
+    // Before any station file is touched: two forwarders in one folder would both connect
+    // and file the same downloads under other numbers. A folder that cannot hold the lock
+    // file cannot hold mail either; its file operations fail on their own.
+    if (stationLock_.TryLock(std::string(kStationLockFile)) == platform::LockResult::HeldByOther) {
+        services_.boxes.ShowMessage(text::kAlreadyRunning, text::kMailrunCaption, BoxIcon::Stop);
+        return false;
+    }
     InitEngineLibrary(services_.dde, services_.boxes);
     InitMainWindow();
     client_->SetupWindow();
@@ -79,6 +87,7 @@ void TQIMFWDBBS::InitInstance() {
     // A lister started before us asked while nobody answered; tell it now, so it does not
     // trim the index under our feet.
     frame_->PostForwarderActive();
+    return true;
 }
 
 void TQIMFWDBBS::TermInstance() {
@@ -98,7 +107,7 @@ int QimFwdMain(int argc, char** argv) {
     int result = 0;
     {
         TQIMFWDBBS program(FwdServices{dde, bus, clock, boxes, iniPath});
-        program.InitInstance();
+        if (!program.InitInstance()) return 1;
         QApplication::setQuitOnLastWindowClosed(true);
         result = QApplication::exec();
     }

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "forwarder/fwd_host.h"
 #include "forwarder/qt/fwd_mdi_client.h"
+#include "platform/instance_lock.h"
 #include "platform/qt/widgets/splash_window.h"
 
 namespace qim {
@@ -17,6 +19,8 @@ namespace qim {
 class TDMyFrame;
 
 inline constexpr int kSplashMs = 5000;
+// Held by the running forwarder in its station folder (the current directory).
+inline constexpr std::string_view kStationLockFile = ".QIMFWD.lock";
 
 // The start-up picture "QIMBBS.SYS" with its sound "qimw1.sys".
 class TQIMFWDSPLASH : public platform::SplashWindow {
@@ -51,8 +55,10 @@ class TQIMFWDBBS {
     TQIMFWDBBS(const TQIMFWDBBS&) = delete;
     TQIMFWDBBS& operator=(const TQIMFWDBBS&) = delete;
 
-    // The engine library, the windows and their set-up, the placements, the font boxes.
-    void InitInstance();
+    // The station folder's lock, the engine library, the windows and their set-up, the
+    // placements, the font boxes. False, with a box and nothing touched, when another
+    // forwarder holds the folder.
+    bool InitInstance();
     void InitMainWindow();
     void TermInstance();
 
@@ -64,6 +70,7 @@ class TQIMFWDBBS {
     FwdServices services_;
     bool showSplash_;
     bool terminated_ = false;
+    platform::InstanceLock stationLock_;
     QPointer<TQIMFWDSPLASH> splash_;
     TDMyFrame* frame_ = nullptr;
     FwdMdiClient* client_ = nullptr;

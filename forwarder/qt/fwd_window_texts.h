@@ -16,6 +16,8 @@ inline constexpr std::string_view kSinglePaneCaption = "ALL Ports";
 inline constexpr std::string_view kStatusFirst = "BBS Idle";
 
 // Message boxes.
+inline constexpr std::string_view kAlreadyRunning =
+    "QIMFWD Is Already Running In This Station Folder !\nThis Copy Ends.";
 inline constexpr std::string_view kNoTimers = "No Available Timers!\nApplication Terminates !";
 inline constexpr std::string_view kRestartForMultiMonitor =
     "You Must Restart The Program\nFor MultiMonitor !";

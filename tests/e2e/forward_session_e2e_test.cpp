@@ -229,6 +229,53 @@ TEST(ForwardSessionE2eTest, AMessageTheBbsHoldsIsRefusedAndTheNextSent) {
     EXPECT_TRUE(platform::FileExists("SEND\\22.FWD"));
 }
 
+TEST(ForwardSessionE2eTest, MailQueuedDuringADownloadGoesWithinTwoMinutesOfItsEnd) {
+    Station s;
+    s.Post(11, Station::Body(11) + Station::Body(11));
+    ASSERT_TRUE(s.Run(3600, [&] { return s.win->State == FWD_STATE_RECEIVING; }));
+    // As the lister queues it.
+    Station::Queue(21, Station::Body(21));
+    s.win->BbsReadNow(READNOW_RESCAN);
+    ASSERT_TRUE(s.Run(3600, [&] { return s.Idle(); }));
+    EXPECT_EQ(Station::Statuses(RCV_INDEX_PATH), "N");
+    EXPECT_EQ(Station::Statuses(SEND_INDEX_PATH), "A");
+    const std::int64_t ended = s.clock.Now();
+    ASSERT_TRUE(s.Run(120, [&] { return Station::Statuses(SEND_INDEX_PATH) == "B"; }))
+        << Station::Statuses(SEND_INDEX_PATH) << " " << s.clock.Now() - ended << " s";
+    EXPECT_TRUE(platform::FileExists("SEND\\21.FWD"));
+    int held = 0;
+    for (const auto& [number, message] : s.bbs->mailbox().messages()) {
+        if (message.bid != "21_QQ9ZZZ") continue;
+        ++held;
+        EXPECT_EQ(std::string(message.body.begin(), message.body.end()), Station::Body(21));
+    }
+    EXPECT_EQ(held, 1);
+}
+
+// A minute after each cut, then the regular connect: a BBS that keeps cutting the
+// station off is not called every minute for ever.
+TEST(ForwardSessionE2eTest, AnUploadCutThreeTimesWaitsForTheRegularConnect) {
+    Station s;
+    s.bbs->faults().cutUploads = 3;
+    s.bbs->faults().cutUploadAfter = 100;
+    Station::Queue(21, Station::Body(21));
+    s.win->BbsReadNow(READNOW_RESCAN);
+    std::int64_t ended = 0;
+    for (int session = 1; session <= 3; ++session) {
+        ASSERT_TRUE(s.Run(3600, [&] { return s.link->connects == session; })) << session;
+        if (session > 1) {
+            EXPECT_LE(s.clock.Now() - ended, 61) << session;
+        }
+        ASSERT_TRUE(s.Run(3600, [&] { return s.Idle(); }));
+        ended = s.clock.Now();
+    }
+    EXPECT_EQ(Station::Statuses(SEND_INDEX_PATH), "C");
+    EXPECT_TRUE(platform::FileExists("SEND\\21.OUT"));
+    ASSERT_TRUE(s.Run(30000, [&] { return Station::Statuses(SEND_INDEX_PATH) == "B"; }));
+    EXPECT_EQ(s.link->connects, 4);
+    EXPECT_GE(s.clock.Now() - ended, FWD_CONNECT_IDLE_S);
+}
+
 TEST(ForwardSessionE2eTest, ASilentBbsIsLeftAfterThreeHundredSeconds) {
     Station s;
     s.Post(11, Station::Body(11));

@@ -499,6 +499,26 @@ TEST(HeaderListTest, RecordTakesTheFixedColumns) {
     EXPECT_EQ(part.Mark, MSG_MARK_MINE);
 }
 
+// The engine's header line begins with the port, "11:Fm ...": read as a list line it
+// would be header 11 of type "QQ9BBS".
+TEST(HeaderListTest, OnlyTheFrameDataLinesAreHeaders) {
+    const std::string monitor = "11:Fm QQ9BBS To FBB <UI pid=F0 Len=60>";
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        Station station(10);
+        station.Capture(monitor + end + Line(11, "B", "ALL", "QQ9AB") + "\r");
+        const std::vector<INDEXREC> records = station.Records();
+        ASSERT_EQ(records.size(), 1u) << end;
+        EXPECT_EQ(records[0].Kind, 'B');
+        EXPECT_EQ(FieldText(records[0].From), "QQ9AB ");
+        EXPECT_EQ(station.Header(), 11);
+    }
+    Station bare(10);
+    EXPECT_TRUE(bare.Capture(monitor));
+    EXPECT_TRUE(bare.Records().empty());
+    EXPECT_EQ(bare.Header(), 10);
+    EXPECT_FALSE(platform::FileExists(BBS_NEW_PATH));
+}
+
 TEST(HeaderListTest, FramesContinueFromTheLastNumber) {
     Station station(10);
     station.Capture(Frame({Line(11, "B", "ALL", "QQ9AB")}));

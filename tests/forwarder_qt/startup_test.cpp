@@ -1,14 +1,20 @@
 // The forwarder's start and close: the station folder it makes, the first schedule, a
 // start without a packet engine, the timer, the sounds, and the placements kept across
 // a close and a new start.
+#include <QDeadlineTimer>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QThread>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "common/index_file.h"
 #include "common/msg_counter.h"
 #include "common/qt/property_page.h"
 #include "forwarder/fwd_texts.h"
+#include "forwarder/qt/fwd_window_texts.h"
 #include "forwarder/qt/tterm.h"
 #include "platform/dos_path.h"
 #include "platform/profile.h"
@@ -106,6 +112,69 @@ TEST(StartupTest, WithoutEngineEightBoxesAndIdleMode) {
     EXPECT_TRUE(sheet->SelectPage(2));
     sheet->PressCancel();
     sheet.reset();
+    f.Close();
+}
+
+// Every file and folder below the current one: its size, last write and bytes.
+std::map<std::string, std::string> FolderState() {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        std::string what = std::to_string(entry.last_write_time().time_since_epoch().count()) + " ";
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            what += std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            what += "folder";
+        }
+        state[entry.path().string()] = what;
+    }
+    return state;
+}
+
+TEST(StartupTest, ASecondForwarderInTheFolderChangesNothingAndEnds) {
+    ProgramFixture f;
+    std::ofstream(f.IniPath()) << "[PACKET]\nMYCALL=QQ9ZZZ\n";
+    // The real program, as the first in the folder; without an engine on the test's bus it
+    // waits in its first box, holding the folder.
+    QProcess first;
+    first.setWorkingDirectory(QString::fromStdString(f.dir.path()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(QIMFWD_EXE), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QDeadlineTimer deadline(30000);
+    while (!platform::FileExists("SEND\\QIMFWD.NUM") && !deadline.hasExpired()) QThread::msleep(20);
+    ASSERT_TRUE(platform::FileExists("SEND\\QIMFWD.NUM"));
+    // Settled: the same for half a second.
+    std::map<std::string, std::string> before = FolderState();
+    for (std::map<std::string, std::string> now; !deadline.hasExpired(); before = now) {
+        QThread::msleep(500);
+        now = FolderState();
+        if (now == before) break;
+    }
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    Seen() = Witness{};
+    f.program = std::make_unique<TQIMFWDBBS>(
+        FwdServices{f.dde, f.bus, f.clock, f.host, f.IniPath()}, false);
+    EXPECT_FALSE(f.program->InitInstance());
+    EXPECT_EQ(
+        f.host.boxes,
+        (std::vector<Box>{{std::string(text::kAlreadyRunning), "QIMFWD Mailrun", BoxIcon::Stop}}));
+    EXPECT_EQ(f.program->Frame(), nullptr);
+    EXPECT_TRUE(Seen().sounds.empty());
+    f.program.reset();
+    EXPECT_EQ(FolderState(), before);
+
+    // Killed, the first leaves no lock behind.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished());
+    f.host.boxes.clear();
+    f.Start();
+    ASSERT_NE(f.program->Frame(), nullptr);
+    EXPECT_TRUE(f.host.boxes.empty());
+    EXPECT_TRUE(f.Client().Timer().isActive());
     f.Close();
 }
 
