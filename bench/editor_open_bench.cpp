@@ -153,8 +153,8 @@ bool Report(const char* label, const std::string& bytes, const std::string& iniP
     const Figures f = Run(path, bytes, iniPath);
     const bool met = f.same && f.open < kOpenGoalSeconds && f.peakKb < kMemoryGoalKb &&
                      f.keyMax < kKeyGoalSeconds;
-    std::printf("%-13s %5.1f MB: cat %6.3f s, open and show %6.3f s, peak memory %6ld kB,\n",
-                label, bytes.size() / 1048576.0, cat, f.open, f.peakKb);
+    std::printf("%-13s %5.1f MB: cat %6.3f s, open and show %6.3f s, peak memory %6ld kB,\n", label,
+                bytes.size() / 1048576.0, cat, f.open, f.peakKb);
     std::printf("              keystroke %6.1f ms (at most %6.1f ms), save %6.3f s, %s: %s\n",
                 f.keyMean * 1000, f.keyMax * 1000, f.save,
                 f.same ? "saved unchanged" : "SAVED FILE DIFFERS", met ? "met" : "NOT met");
@@ -177,9 +177,10 @@ int main(int argc, char** argv) {
     });
     const std::string iniPath = platform::UserConfigFile("QIMEDIT.INI");
 
-    std::printf("goals: open and show under %.0f s, memory under %ld MB, a keystroke under "
-                "%.0f ms, saved unchanged\n",
-                kOpenGoalSeconds, kMemoryGoalKb / 1024, kKeyGoalSeconds * 1000);
+    std::printf(
+        "goals: open and show under %.0f s, memory under %ld MB, a keystroke under "
+        "%.0f ms, saved unchanged\n",
+        kOpenGoalSeconds, kMemoryGoalKb / 1024, kKeyGoalSeconds * 1000);
     bool met = Report("random bytes", RandomBytes(), iniPath);
     met = Report("CR LF text", MachineText("\r\n"), iniPath) && met;
     met = Report("LF-only text", MachineText("\n"), iniPath) && met;

@@ -57,8 +57,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // The file the path names after every link, or the path itself when it does not exist
 // yet (or ends in a dangling link, which an open for writing follows).
 std::string Resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
 }
 
@@ -85,11 +84,11 @@ enum class TempResult { Saved, Failed, NotMade };
 // A new file beside the target under a name of its own; -1 when none can be made.
 int CreateBeside(const std::string& target, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-                   ".tmp";
+        tempPath =
+            target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         // 0666 under the umask: a new file gets the rights any new file gets.
-        const int fd = ::open(tempPath.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -191,8 +190,8 @@ std::optional<FileStamp> SaveUserFile(const std::string& path,
     const bool danglingLink = !exists && ::lstat(target.c_str(), &link) == 0;
     const std::string folder = FolderOf(target);
     struct stat folderSt {};
-    const bool folderWritable = ::stat(folder.c_str(), &folderSt) == 0 &&
-                                MayWriteStat(folder, folderSt, W_OK | X_OK);
+    const bool folderWritable =
+        ::stat(folder.c_str(), &folderSt) == 0 && MayWriteStat(folder, folderSt, W_OK | X_OK);
     if (!danglingLink && folderWritable && (!exists || st.st_nlink == 1)) {
         std::optional<FileStamp> stamp;
         switch (SaveByRename(target, exists ? &st : nullptr, bytes, stamp)) {

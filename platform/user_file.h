@@ -45,7 +45,6 @@ bool MayWrite(const std::string& path);
 // rewritten in place and flushed. The stamp of the written file; nothing when it could
 // not be written, and then an existing file is unchanged (unless rewriting it in place
 // failed part way).
-std::optional<FileStamp> SaveUserFile(const std::string& path,
-                                      std::span<const std::uint8_t> bytes);
+std::optional<FileStamp> SaveUserFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

@@ -55,9 +55,9 @@ TEST(ByteTextTest, EveryByteIsOneCharacterOfItsOwnAndCrLfOrALoneLfEndsALine) {
         }
         // A lone LF shows as its character and ends its line; a lone CR is a character.
         const std::string bytes("a\r\nb\rc\nd\r\n\n", 11);
-        const std::u16string shown = std::u16string(u"a\n") + text.CharOf('b') +
-                                     text.CharOf('\r') + u"c" + text.CharOf('\n') + u"\nd\n" +
-                                     text.CharOf('\n') + u"\n";
+        const std::u16string shown = std::u16string(u"a\n") + text.CharOf('b') + text.CharOf('\r') +
+                                     u"c" + text.CharOf('\n') + u"\nd\n" + text.CharOf('\n') +
+                                     u"\n";
         EXPECT_EQ(text.ToText(bytes), shown);
         EXPECT_EQ(ByteText::TextSize(bytes), shown.size());
     }
@@ -73,9 +73,9 @@ TEST(ByteTextTest, TheLfCharacterBeforeALineEndIsTheLfAlone) {
     const Case cases[] = {
         {u"one" + lf + u"\ntwo" + lf + u"\n", "one\ntwo\n"},
         {u"one" + lf + u"\u2029two", "one\ntwo"},  // as the edit hands it back
-        {lf + u"\n\n", "\n\r\n"},                 // LF, then CR LF
-        {u"one" + lf, "one\n"},                     // its line end deleted: still the LF
-        {u"one" + lf + u"x\n", "one\nx\r\n"},       // typed after it
+        {lf + u"\n\n", "\n\r\n"},                  // LF, then CR LF
+        {u"one" + lf, "one\n"},                    // its line end deleted: still the LF
+        {u"one" + lf + u"x\n", "one\nx\r\n"},      // typed after it
         {u"one\ntwo", "one\r\ntwo"},
     };
     for (const Case& c : cases) {

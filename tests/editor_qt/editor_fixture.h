@@ -92,7 +92,7 @@ class EditorTest : public ::testing::Test {
     std::vector<Box> boxes;
     std::vector<Box> questions;
     std::deque<platform::BoxAnswer> answers;  // to Yes, No and Cancel; none left: Cancel
-    std::deque<bool> yesNo;                    // to Yes and No; none left: No
+    std::deque<bool> yesNo;                   // to Yes and No; none left: No
     int beeps = 0;
 };
 

@@ -105,7 +105,10 @@ TEST_F(EditorFontTest, CancelOnTheFirstUseWritesTheSettingsReadAtStart) {
 
 TEST_F(EditorFontTest, AChosenFaceKeepsTheStoredCharacterSetAndDrawsTheDosText) {
     const ScopedEnv env{{"LC_ALL", nullptr}, {"LC_CTYPE", nullptr}, {"LANG", "C.UTF-8"}};
-    const std::string bytes = std::string("\xC9\xCD\xBB Gr\x81\xE1" "e\r\n\x00\r\n\x0D|\x0A", 17);
+    const std::string bytes = std::string(
+        "\xC9\xCD\xBB Gr\x81\xE1"
+        "e\r\n\x00\r\n\x0D|\x0A",
+        17);
     PutFile(Path("msg.txt"), bytes);
     platform::CommonDialogHooks hooks;
     hooks.screenFont = [](const QFont*) { return std::optional<QFont>(ItalicMono()); };

@@ -12,7 +12,6 @@
 #include <QTextBlock>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/qt/widgets/find_replace.h"
 #include "tests/editor_qt/editor_fixture.h"
@@ -37,10 +36,12 @@ void TypeText(QPlainTextEdit* edit, const QString& text) {
     QApplication::sendEvent(edit, &release);
 }
 
-// Makes the file's change time differ from the one the editor saw, whatever the clock's step.
+// Another program's write, stamped a minute on, so that its time differs from the one the
+// editor saw whatever the file system's step.
 void ChangeOnDisk(const std::string& path, const std::string& bytes) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PutFile(path, bytes);
+    const auto written = fs::last_write_time(path);
+    fs::last_write_time(path, written + std::chrono::minutes(1));
 }
 
 class EditorUserFileTest : public EditorTest {

@@ -87,7 +87,9 @@ TEST_F(EditorFileTest, AnEditInTheMiddleChangesOnlyItsBytes) {
 
 TEST_F(EditorFileTest, MessagesShowInTheStationsOemPageAsTheReaderShowsThem) {
     // The default face names 737 but is not installed: the station's page draws.
-    PutFile(Path("german.msg"), "Gr\x81\xE1" "e\r\n");
+    PutFile(Path("german.msg"),
+            "Gr\x81\xE1"
+            "e\r\n");
     PutFile(Path("greek.msg"), "\x89\x98\xA2\x9E\xA3\xE2\xA8\x98\r\n");
     PutFile(Path("boxes.msg"), "\xC9\xCD\xCD\xBB\r\n\xB3 A \xB3\r\n\xC8\xCD\xCD\xBC");
     {

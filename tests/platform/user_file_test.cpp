@@ -30,8 +30,8 @@ std::string Bytes(const std::string& path) {
 }
 
 std::optional<platform::FileStamp> Save(const std::string& path, const std::string& bytes) {
-    return SaveUserFile(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        bytes.size()));
+    return SaveUserFile(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 struct stat StatOf(const std::string& path) {
@@ -74,8 +74,8 @@ TEST_F(UserFileTest, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
     EXPECT_FALSE(ReadUserFile(Path("MSG.TXT")));
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
     fs::create_directory(Path("folder"));
-    for (const std::string& name : {Path("fifo"), Path("folder"), Path("missing"),
-                                    std::string("/dev/zero"), std::string()}) {
+    for (const std::string& name :
+         {Path("fifo"), Path("folder"), Path("missing"), std::string("/dev/zero"), std::string()}) {
         EXPECT_FALSE(ReadUserFile(name)) << name;
     }
     // Writing waits on no FIFO either.

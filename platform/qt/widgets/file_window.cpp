@@ -105,9 +105,9 @@ bool FileEditor::Write(const QString& name) {
     std::optional<FileStamp> written;
     if (!name.isEmpty()) {
         const std::string bytes = codec_.toBytes(edit_->document()->toRawText());
-        written = SaveUserFile(LocalPath(name), std::span(reinterpret_cast<const std::uint8_t*>(
-                                                              bytes.data()),
-                                                          bytes.size()));
+        written = SaveUserFile(
+            LocalPath(name),
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
     if (!written) {
         ShowMessageBox(edit_->window(), FillName(file_text::kCannotWrite, name), caption_,
