@@ -12,7 +12,6 @@
 namespace qim {
 
 inline constexpr char kMainTitle[] = "File Window";
-inline constexpr int kFileNameChars = 79;
 
 class TEditorApp {
   public:
@@ -30,8 +29,7 @@ class TEditorApp {
     TEditorWindow* MainWindow() const { return window_.get(); }
 
   private:
-    QString fileName_;
-    QString tooLong_;  // a first word longer than FileName holds
+    QString fileName_;  // as spelt, of any length
     std::string iniPath_;
     std::unique_ptr<TEditorWindow> window_;
 };

@@ -30,14 +30,6 @@ std::u16string_view View(const QString& text) {
             static_cast<std::size_t>(text.size())};
 }
 
-// The page the face names, also where a stand-in draws it: the default face
-// "TERMINAL 737 (437G)" shows Greek mail in Greek letters. An OEM face that names no page
-// takes the station's.
-platform::CodePage EditorCodePage(const LogFont& font) {
-    if (font.charSet != OEM_CHARSET) return platform::CodePage::Windows1252;
-    return platform::CodePageNamedBy(font.faceName).value_or(platform::OemCodePage());
-}
-
 constexpr int kScreenColumns = 80;
 constexpr int kScreenLines = 25;
 
@@ -61,12 +53,13 @@ TEditorWindow::TEditorWindow(QWidget* parent, const QString& title, const QStrin
       bytes_(platform::CodePage::Dos437) {
     File().SetCodec(platform::FileCodec{
         [this](std::string_view bytes) {
-            QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+            QString text(static_cast<qsizetype>(ByteText::TextSize(bytes)), Qt::Uninitialized);
             text.truncate(static_cast<qsizetype>(
                 bytes_.ToText(bytes, reinterpret_cast<char16_t*>(text.data()))));
             return text;
         },
-        [this](const QString& rawText) { return bytes_.ToBytes(View(rawText)); }});
+        [this](const QString& rawText) { return bytes_.ToBytes(View(rawText)); },
+        [this](const QString& text) { return bytes_.CanHold(View(text)); }});
     if (const platform::MenuResource* menu = Script().Menu(QStringLiteral("FileCommands"))) {
         SetMenu(*menu);
     }
@@ -104,14 +97,18 @@ bool TEditorWindow::Command(int id) {
 void TEditorWindow::LoadFont() {
     logFont_ = ReadFontSettings(iniPath_, kFontSection, EditorFontDefaults());
     font_ = ScreenFont(logFont_);
-    bytes_ = ByteText(EditorCodePage(logFont_));
+    bytes_ = ByteText(ScreenCodePage(logFont_));
 }
 
 void TEditorWindow::CMFonts() {
     const std::optional<QFont> chosen =
         platform::ChooseScreenFont(this, fontChosen_ ? &font_ : nullptr);
     if (chosen) {
+        // The character set stays as stored: no installed face is made for DOS text, and
+        // an OEM font shows the same bytes through the station's code page at any face.
+        const std::uint8_t charSet = logFont_.charSet;
         logFont_ = LogFontOf(*chosen, Editor()->logicalDpiY());
+        logFont_.charSet = charSet;
         font_ = ScreenFont(logFont_);
         fontChosen_ = true;
     }
@@ -123,7 +120,7 @@ void TEditorWindow::CMFonts() {
 void TEditorWindow::GiveFontToEdit() {
     QPlainTextEdit* edit = Editor();
     edit->setFont(font_);
-    const platform::CodePage page = EditorCodePage(logFont_);
+    const platform::CodePage page = ScreenCodePage(logFont_);
     if (page == bytes_.Page()) return;
     // One character per byte on both sides, so the caret keeps its place.
     QTextDocument* document = edit->document();

@@ -1,7 +1,8 @@
 // TEditorWindow, the editor's one window: the platform's file window with the menu and
 // accelerators "FileCommands", the icon "QIMEDIT" and the OEM screen font kept in
 // [FONTS] of QIMEDIT.INI. The text is the file's bytes shown through the code page of the
-// font's character set.
+// font: the page an installed face names, else the station's OEM page, or the Windows page
+// for a font of the ANSI character set.
 #pragma once
 
 #include <QFont>

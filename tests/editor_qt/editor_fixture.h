@@ -58,18 +58,27 @@ class EditorTest : public ::testing::Test {
             answers.pop_front();
             return answer;
         });
+        platform::SetQuestionBoxHook([this](std::string_view text, std::string_view caption) {
+            questions.push_back({std::string(text), std::string(caption)});
+            if (yesNo.empty()) return false;
+            const bool yes = yesNo.front();
+            yesNo.pop_front();
+            return yes;
+        });
     }
     void TearDown() override {
         app.reset();
         platform::SetMessageBoxHook({});
         platform::SetYesNoCancelHook({});
+        platform::SetQuestionBoxHook({});
         platform::SetCommonDialogHooks({});
     }
 
-    // The program started with these command-line words.
+    // The program started with these command-line words; the window's beeps are counted.
     TEditorWindow& Start(const QStringList& words = {}) {
         app = std::make_unique<TEditorApp>(words, iniPath);
         app->InitInstance();
+        app->MainWindow()->SetBeep([this] { ++beeps; });
         return *app->MainWindow();
     }
     TEditorWindow& Window() { return *app->MainWindow(); }
@@ -82,7 +91,9 @@ class EditorTest : public ::testing::Test {
     std::unique_ptr<TEditorApp> app;
     std::vector<Box> boxes;
     std::vector<Box> questions;
-    std::deque<platform::BoxAnswer> answers;
+    std::deque<platform::BoxAnswer> answers;  // to Yes, No and Cancel; none left: Cancel
+    std::deque<bool> yesNo;                   // to Yes and No; none left: No
+    int beeps = 0;
 };
 
 }  // namespace qim::test

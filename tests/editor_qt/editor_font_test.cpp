@@ -7,6 +7,7 @@
 
 #include "platform/profile.h"
 #include "tests/editor_qt/editor_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ QFont ItalicMono() {
 using EditorFontTest = EditorTest;
 
 TEST_F(EditorFontTest, WithoutSettingsTheDefaultFaceShowsThroughAFixedPitchStandIn) {
+    const ScopedEnv env{{"LC_ALL", nullptr}, {"LC_CTYPE", nullptr}, {"LANG", "C.UTF-8"}};
     TEditorWindow& window = Start();
     const LogFont& font = window.EditorLogFont();
     EXPECT_EQ(font.height, 0);
@@ -41,7 +43,8 @@ TEST_F(EditorFontTest, WithoutSettingsTheDefaultFaceShowsThroughAFixedPitchStand
     EXPECT_EQ(font.charSet, OEM_CHARSET);
     EXPECT_EQ(font.faceName, "TERMINAL 737 (437G)");
     EXPECT_EQ(font.italic + font.underline + font.strikeOut, 0);
-    EXPECT_EQ(window.Bytes().Page(), platform::CodePage::Dos737);
+    // The face names 737 but is not installed: the station's OEM page.
+    EXPECT_EQ(window.Bytes().Page(), platform::CodePage::Dos437);
     const QFontMetrics metrics(window.Editor()->font());
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')),
               metrics.horizontalAdvance(QLatin1Char('W')));
@@ -65,7 +68,7 @@ TEST_F(EditorFontTest, TheSevenKeysAreWrittenInOrderAfterOkAndAfterCancel) {
     TEditorWindow& window = Start();
     window.Command(CM_FONTS);
     const std::vector<std::string> written = {
-        "[FONTS]",  "HEIGHT=-15",  "WIDTH=0",     "SET=0", "NAME=DejaVu Sans Mono",
+        "[FONTS]",  "HEIGHT=-15",  "WIDTH=0",     "SET=255", "NAME=DejaVu Sans Mono",
         "ITALIC=1", "STRIKEOUT=0", "UNDERLINE=0",
     };
     EXPECT_EQ(IniLines(iniPath), written);
@@ -100,24 +103,68 @@ TEST_F(EditorFontTest, CancelOnTheFirstUseWritesTheSettingsReadAtStart) {
                                         "UNDERLINE=0"}));
 }
 
-TEST_F(EditorFontTest, AnAnsiFontShowsTheSameBytesInTheWindowsPage) {
-    const std::string bytes = "\xC9\xCD\xBB caf\x82\r\n\xE9";
+TEST_F(EditorFontTest, AChosenFaceKeepsTheStoredCharacterSetAndDrawsTheDosText) {
+    const ScopedEnv env{{"LC_ALL", nullptr}, {"LC_CTYPE", nullptr}, {"LANG", "C.UTF-8"}};
+    const std::string bytes = std::string(
+        "\xC9\xCD\xBB Gr\x81\xE1"
+        "e\r\n\x00\r\n\x0D|\x0A",
+        17);
     PutFile(Path("msg.txt"), bytes);
     platform::CommonDialogHooks hooks;
     hooks.screenFont = [](const QFont*) { return std::optional<QFont>(ItalicMono()); };
     platform::SetCommonDialogHooks(hooks);
     TEditorWindow& window = Start({QString::fromStdString(Path("msg.txt"))});
-    EXPECT_EQ(Shown(), QStringLiteral("╔═╗ cafΓ\nώ"));  // 737: the default face
+    const QString shown = QStringLiteral("╔═╗ Grüße\n◌\n♪|◙\n");
+    EXPECT_EQ(Shown(), shown);
     window.Command(CM_FONTS);
+    EXPECT_EQ(window.EditorLogFont().faceName, "DejaVu Sans Mono");
+    EXPECT_EQ(window.EditorLogFont().charSet, OEM_CHARSET);
+    EXPECT_EQ(window.Bytes().Page(), platform::CodePage::Dos437);
+    EXPECT_EQ(Shown(), shown);
+    // The chosen face draws every byte of both OEM pages itself: no empty boxes.
+    const QRawFont raw = QRawFont::fromFont(window.Editor()->font());
+    for (const platform::CodePage page : {platform::CodePage::Dos437, platform::CodePage::Dos737}) {
+        const ByteText text(page);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = text.CharOf(static_cast<unsigned char>(b));
+            if (c != u'\t') {
+                EXPECT_TRUE(raw.supportsCharacter(char32_t{c}))
+                    << "byte " << b << " page " << static_cast<int>(page);
+            }
+        }
+    }
+    EXPECT_EQ(IniLines(iniPath)[3], "SET=255");
+    window.Command(platform::CM_FILESAVE);
+    EXPECT_EQ(FileBytes(Path("msg.txt")), bytes);
+    // Greek mail under a Greek locale, at the same face.
+    {
+        const ScopedEnv greek{{"LANG", kGreekLocale}};
+        PutFile(Path("greek.txt"), "\x89\x98\xA2\x9E\xA3\xE2\xA8\x98");
+        Start({QString::fromStdString(Path("greek.txt"))});
+        EXPECT_EQ(Window().EditorLogFont().faceName, "DejaVu Sans Mono");
+        EXPECT_EQ(Shown(), QStringLiteral("Καλημέρα"));
+    }
+}
+
+TEST_F(EditorFontTest, AStoredAnsiFontShowsTheSameBytesInTheWindowsPage) {
+    const std::string bytes = "\xC9\xCD\xBB caf\x82\r\n\xE9";
+    PutFile(Path("msg.txt"), bytes);
+    std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path());
+    platform::WritePrivateProfileString("FONTS", "SET", "0", iniPath);
+    platform::WritePrivateProfileString("FONTS", "NAME", "DejaVu Sans Mono", iniPath);
+    platform::CommonDialogHooks hooks;
+    hooks.screenFont = [](const QFont*) { return std::optional<QFont>(ItalicMono()); };
+    platform::SetCommonDialogHooks(hooks);
+    TEditorWindow& window = Start({QString::fromStdString(Path("msg.txt"))});
     EXPECT_EQ(window.Bytes().Page(), platform::CodePage::Windows1252);
+    EXPECT_EQ(Shown(), QStringLiteral("ÉÍ» caf‚\né"));
+    // A face chosen in the dialog keeps the ANSI set as well.
+    window.Command(CM_FONTS);
+    EXPECT_EQ(window.EditorLogFont().charSet, ANSI_CHARSET);
     EXPECT_EQ(Shown(), QStringLiteral("ÉÍ» caf‚\né"));
     EXPECT_FALSE(window.Editor()->document()->isModified());
     window.Command(platform::CM_FILESAVE);
     EXPECT_EQ(FileBytes(Path("msg.txt")), bytes);
-
-    // The stored ANSI font at the next start: the Windows page from the first.
-    Start({QString::fromStdString(Path("msg.txt"))});
-    EXPECT_EQ(Shown(), QStringLiteral("ÉÍ» caf‚\né"));
 }
 
 }  // namespace

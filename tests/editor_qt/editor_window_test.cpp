@@ -15,6 +15,7 @@
 #include "platform/qt/widgets/find_replace.h"
 #include "platform/qt/widgets/menu_resource.h"
 #include "tests/editor_qt/editor_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ TEST_F(EditorFileTest, AnyFileSavesBackByteForByteAlsoAfterAnUndoneEdit) {
     const std::string bytes = EveryByte();
     PutFile(Path("all.bin"), bytes);
     TEditorWindow& window = Start({QString::fromStdString(Path("all.bin"))});
-    // Only the CR LF ends a line; the bytes 10 and 13 of the table are characters.
-    EXPECT_EQ(Edit()->document()->blockCount(), 2);
+    // The CR LF and the three lone LFs end lines; the lone CRs are characters.
+    EXPECT_EQ(Edit()->document()->blockCount(), 5);
     EXPECT_FALSE(Edit()->document()->isModified());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("File Window - ") +
                                         QString::fromStdString(Path("all.bin")) +
@@ -84,10 +85,21 @@ TEST_F(EditorFileTest, AnEditInTheMiddleChangesOnlyItsBytes) {
               std::string("first\r\nabcsecond \xC4\x00\xB3\r\n\x1A", 22));
 }
 
-TEST_F(EditorFileTest, MessagesShowInTheCodePageOfTheDefaultFace) {
-    // The default face names 737: Greek letters, and the box drawing 437 and 737 share.
+TEST_F(EditorFileTest, MessagesShowInTheStationsOemPageAsTheReaderShowsThem) {
+    // The default face names 737 but is not installed: the station's page draws.
+    PutFile(Path("german.msg"),
+            "Gr\x81\xE1"
+            "e\r\n");
     PutFile(Path("greek.msg"), "\x89\x98\xA2\x9E\xA3\xE2\xA8\x98\r\n");
     PutFile(Path("boxes.msg"), "\xC9\xCD\xCD\xBB\r\n\xB3 A \xB3\r\n\xC8\xCD\xCD\xBC");
+    {
+        const ScopedEnv env{{"LC_ALL", nullptr}, {"LC_CTYPE", nullptr}, {"LANG", "C.UTF-8"}};
+        Start({QString::fromStdString(Path("german.msg"))});
+        EXPECT_EQ(Shown(), QStringLiteral("Grüße\n"));
+        Start({QString::fromStdString(Path("boxes.msg"))});
+        EXPECT_EQ(Shown(), QStringLiteral("╔══╗\n│ A │\n╚══╝"));
+    }
+    const ScopedEnv greek{{"LC_ALL", nullptr}, {"LC_CTYPE", nullptr}, {"LANG", kGreekLocale}};
     Start({QString::fromStdString(Path("greek.msg"))});
     EXPECT_EQ(Shown(), QStringLiteral("Καλημέρα\n"));
     Start({QString::fromStdString(Path("boxes.msg"))});
@@ -298,11 +310,11 @@ TEST_F(EditorFileTest, TheEditMenuDeletesTheSelectionAndClearsAll) {
     EXPECT_EQ(Shown(), QStringLiteral("one"));
 }
 
-TEST_F(EditorFileTest, TheFirstCommandLineWordIsTheFile) {
+TEST_F(EditorFileTest, TheFirstCommandLineWordIsTheFileAsSpeltOfAnyLength) {
     fs::create_directory("SEND");
     PutFile("SEND/QQ9ZZZ.TXT", "draft");
-    Start({QStringLiteral("SEND\\QQ9ZZZ.TXT"), QStringLiteral("extra"), QStringLiteral("words")});
-    EXPECT_EQ(app->FileName(), QStringLiteral("SEND\\QQ9ZZZ.TXT"));
+    Start({QStringLiteral("SEND/QQ9ZZZ.TXT"), QStringLiteral("extra"), QStringLiteral("words")});
+    EXPECT_EQ(app->FileName(), QStringLiteral("SEND/QQ9ZZZ.TXT"));
     EXPECT_EQ(Shown(), QStringLiteral("draft"));
 
     Start();
@@ -311,17 +323,21 @@ TEST_F(EditorFileTest, TheFirstCommandLineWordIsTheFile) {
     EXPECT_EQ(Window().windowTitle(), QStringLiteral("File Window - (Untitled)[*]"));
     EXPECT_TRUE(boxes.empty());
 
-    // 79 characters fit; a longer name is not cut to another file's name.
-    const QString fits = QString(75, QLatin1Char('n')) + QStringLiteral(".TXT");
-    PutFile(fits.toStdString(), "fits");
-    Start({fits});
-    EXPECT_EQ(Shown(), QStringLiteral("fits"));
-    const QString longer = QLatin1Char('x') + fits;
-    Start({longer});
-    EXPECT_TRUE(app->FileName().isEmpty());
+    // A path far beyond 79 characters, as the lister hands over from a deep station folder.
+    std::string deep = Path("");
+    while (deep.size() < 200) deep += "a-station-folder-level/";
+    fs::create_directories(deep);
+    const std::string name = deep + "QQ9ZZZ.TXT";
+    PutFile(name, "deep");
+    Start({QString::fromStdString(name)});
+    EXPECT_EQ(Shown(), QStringLiteral("deep"));
+    EXPECT_TRUE(boxes.empty());
+
+    // Another spelling names another file: no mapping to the existing one.
+    Start({QStringLiteral("send\\qq9zzz.txt")});
     EXPECT_EQ(Shown(), QString());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Unable to read file \"" + longer.toStdString() + "\" from disk");
+    EXPECT_EQ(boxes[0].text, "Unable to read file \"send\\qq9zzz.txt\" from disk");
 }
 
 }  // namespace

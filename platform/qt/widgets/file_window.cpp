@@ -1,14 +1,17 @@
 #include "platform/qt/widgets/file_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <span>
 
-#include "platform/dos_path.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/find_replace.h"
 #include "platform/qt/widgets/menu_resource.h"
@@ -25,9 +28,42 @@ OpenFileRequest FileRequest(const QString& title) {
     return request;
 }
 
+// The name as the user spelt it, never mapped to another spelling.
 std::string LocalPath(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
+
+// The edit of the file window: text that would not save as it shows does not get in.
+class FileEdit final : public QPlainTextEdit {
+  public:
+    FileEdit(QWidget* parent, std::function<bool(const QString&)> accept)
+        : QPlainTextEdit(parent), accept_(std::move(accept)) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->text().isEmpty() && !accept_(event->text())) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (!event->commitString().isEmpty() && !accept_(event->commitString())) {
+            QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+            QPlainTextEdit::inputMethodEvent(&withoutCommit);
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    // Paste and drop.
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source->hasText() && !accept_(source->text())) return;
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+  private:
+    std::function<bool(const QString&)> accept_;
+};
 
 }  // namespace
 
@@ -48,25 +84,28 @@ void FileEditor::SetFileName(const QString& name) {
 
 bool FileEditor::Read(const QString& name) {
     QString text;
+    FileStamp stamp;
     {
-        const std::optional<std::string> bytes = ReadWholeFile(LocalPath(name));
-        if (!bytes) {
+        std::optional<UserFileBytes> file = ReadUserFile(LocalPath(name));
+        if (!file) {
             ShowMessageBox(edit_->window(), FillName(file_text::kCannotRead, name), caption_,
                            MessageIcon::Warning);
             return false;
         }
-        text = codec_.toText(*bytes);
+        stamp = file->stamp;
+        text = codec_.toText(file->bytes);
     }
     edit_->setPlainText(text);
     edit_->document()->setModified(false);
+    stamp_ = stamp;
     return true;
 }
 
 bool FileEditor::Write(const QString& name) {
-    bool written = false;
+    std::optional<FileStamp> written;
     if (!name.isEmpty()) {
         const std::string bytes = codec_.toBytes(edit_->document()->toRawText());
-        written = ReplaceWholeFile(
+        written = SaveUserFile(
             LocalPath(name),
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
@@ -75,6 +114,7 @@ bool FileEditor::Write(const QString& name) {
                        MessageIcon::Warning);
         return false;
     }
+    stamp_ = written;
     edit_->document()->setModified(false);
     return true;
 }
@@ -98,6 +138,7 @@ void FileEditor::New() {
     if (!CanClear()) return;
     edit_->clear();
     edit_->document()->setModified(false);
+    stamp_.reset();
     SetFileName(QString());
 }
 
@@ -112,6 +153,13 @@ bool FileEditor::Open() {
 
 bool FileEditor::Save() {
     if (fileName_.isEmpty()) return SaveAs();
+    // A file that is gone is made anew; one that another program changed is asked about.
+    const std::optional<FileStamp> now = StampOf(LocalPath(fileName_));
+    if (stamp_ && now && *now != *stamp_ &&
+        !AskQuestion(edit_->window(), FillName(file_text::kChangedOnDisk, fileName_),
+                     file_text::kChangedCaption)) {
+        return false;
+    }
     return Write(fileName_);
 }
 
@@ -127,9 +175,10 @@ TFileWindow::TFileWindow(QWidget* parent, const QString& title, const QString& f
                          FileCodec codec, std::string boxCaption)
     : QMainWindow(parent),
       title_(title),
-      edit_(new QPlainTextEdit(this)),
+      edit_(new FileEdit(this, [this](const QString& text) { return AcceptText(text); })),
       file_(edit_, std::move(codec), std::move(boxCaption)),
       search_(new TextSearch(edit_)) {
+    search_->SetReplacementCheck([this](const QString& text) { return AcceptText(text); });
     edit_->setObjectName(QStringLiteral("FileEdit"));
     // Long lines wrap at the window's edge: an edit that does not wrap lays out every
     // line in full to find the widest, which takes seconds on a big file.
@@ -152,6 +201,21 @@ void TFileWindow::SetMenu(const MenuResource& menu) {
 
 void TFileWindow::SetAccelerators(std::vector<Accelerator> accelerators) {
     accelerators_ = std::move(accelerators);
+}
+
+bool TFileWindow::AcceptText(const QString& text) {
+    const FileCodec& codec = file_.Codec();
+    if (!codec.canHold || codec.canHold(text)) return true;
+    if (beep_) {
+        beep_();
+    } else {
+        QApplication::beep();
+    }
+    return false;
+}
+
+void TFileWindow::SetBeep(std::function<void()> beep) {
+    beep_ = std::move(beep);
 }
 
 void TFileWindow::SetupWindow() {

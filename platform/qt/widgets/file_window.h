@@ -8,9 +8,12 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/user_file.h"
 
 class QPlainTextEdit;
 
@@ -39,6 +42,7 @@ namespace file_text {
 inline constexpr char kChanged[] = "File \"%s\" has changed.  Save?";
 inline constexpr char kUntitledChanged[] = "Untitled file has changed.  Save?";
 inline constexpr char kChangedCaption[] = "File Changed";
+inline constexpr char kChangedOnDisk[] = "File \"%s\" has changed on disk.  Overwrite?";
 inline constexpr char kCannotWrite[] = "Unable to write file \"%s\" to disk";
 inline constexpr char kCannotRead[] = "Unable to read file \"%s\" from disk";
 }  // namespace file_text
@@ -47,10 +51,12 @@ inline constexpr char kCannotRead[] = "Unable to read file \"%s\" from disk";
 std::string FillName(std::string_view text, const QString& name);
 
 // How the bytes of a file become the text of the edit and back. toBytes gets the edit's
-// raw text: its lines separated by U+2029.
+// raw text: its lines separated by U+2029. canHold tells whether toBytes keeps every
+// character of a text that is to enter the edit; without it every text is taken.
 struct FileCodec {
     std::function<QString(std::string_view bytes)> toText;
     std::function<std::string(const QString& rawText)> toBytes;
+    std::function<bool(const QString& text)> canHold;
 };
 
 class FileEditor {
@@ -63,17 +69,20 @@ class FileEditor {
     void SetCodec(FileCodec codec) { codec_ = std::move(codec); }
     const FileCodec& Codec() const { return codec_; }
 
-    // Reads the file into the edit, unchanged. A file that cannot be read gets the read
-    // box; the edit keeps its text.
+    // Names are paths as the user spelt them. Reads the file into the edit, unchanged. A
+    // file that cannot be read, or is no regular file, gets the read box; the edit keeps
+    // its text.
     bool Read(const QString& name);
-    // Writes the edit's text to the file; a failure gets the write box.
+    // Writes the edit's text to the file the name resolves to; a failure, or a file the
+    // user may not write, gets the write box.
     bool Write(const QString& name);
 
     // True when the text may go: unchanged, or the user saved it or said No.
     bool CanClear();
     void New();
     bool Open();
-    // Save As when the text has no name yet.
+    // Save As when the text has no name yet. A file changed on disk since it was read or
+    // saved is overwritten only when the user says Yes.
     bool Save();
     bool SaveAs();
 
@@ -85,6 +94,7 @@ class FileEditor {
     FileCodec codec_;
     std::string caption_;
     QString fileName_;
+    std::optional<FileStamp> stamp_;  // of the file as last read or written
 };
 
 // A key of the accelerator table and the command it gives.
@@ -111,6 +121,12 @@ class TFileWindow : public QMainWindow {
     // Keys that give a command before the edit sees them.
     void SetAccelerators(std::vector<Accelerator> accelerators);
 
+    // True when the codec holds every character of a text that is to enter the edit
+    // (typed, pasted, dropped or a replacement); otherwise the beep sounds.
+    bool AcceptText(const QString& text);
+    // Replaces the system's beep (tests count it); an empty function restores it.
+    void SetBeep(std::function<void()> beep);
+
     // Creates the edit's text: reads the named file.
     virtual void SetupWindow();
     // Runs a command; false when the window has no such command.
@@ -129,6 +145,7 @@ class TFileWindow : public QMainWindow {
     FileEditor file_;
     TextSearch* search_;
     std::vector<Accelerator> accelerators_;
+    std::function<void()> beep_;
 };
 
 }  // namespace platform

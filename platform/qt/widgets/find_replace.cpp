@@ -83,6 +83,7 @@ bool TextSearch::FindStep(const SearchRequest& request) {
 }
 
 bool TextSearch::ReplaceStep(const SearchRequest& request) {
+    if (replacementCheck_ && !replacementCheck_(request.with)) return false;  // the hit stays
     if (!edit_->isReadOnly()) {
         QTextCursor cursor = edit_->textCursor();
         if (SelectionIsHit(cursor, request)) cursor.insertText(request.with);
@@ -95,6 +96,7 @@ int TextSearch::ReplaceAll(const SearchRequest& request) {
     last_ = request;
     searched_ = true;
     if (edit_->isReadOnly() || request.what.isEmpty()) return 0;
+    if (replacementCheck_ && !replacementCheck_(request.with)) return 0;
     int count = 0;
     QTextCursor cursor(edit_->document());
     cursor.beginEditBlock();

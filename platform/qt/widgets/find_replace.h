@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -43,6 +44,10 @@ class TextSearch : public QObject {
     int ReplaceAll(const SearchRequest& request);
     // The box that tells the last search found nothing.
     void ReportNotFound();
+    // Replacements whose text the check refuses are not made.
+    void SetReplacementCheck(std::function<bool(const QString& with)> check) {
+        replacementCheck_ = std::move(check);
+    }
 
     const SearchRequest& LastRequest() const { return last_; }
     FindReplaceDialog* Dialog() const { return dialog_; }
@@ -54,6 +59,7 @@ class TextSearch : public QObject {
     SearchRequest last_;
     bool searched_ = false;
     QPointer<FindReplaceDialog> dialog_;
+    std::function<bool(const QString&)> replacementCheck_;
 };
 
 class FindReplaceDialog : public QDialog {
