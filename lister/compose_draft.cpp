@@ -1,7 +1,7 @@
 #include "lister/compose_draft.h"
 
-#include <cstdio>
-#include <vector>
+#include <cstdint>
+#include <filesystem>
 
 #include "common/record_bytes.h"
 #include "lister/lister_texts.h"
@@ -47,17 +47,17 @@ void ComposeDraft::SetDraftName(std::optional<std::string> path) {
 }
 
 bool ComposeDraft::WriteDraft(bool toDos) {
-    platform::DosFile file;
-    if (!name_.empty()) file = platform::OpenDosFile(name_, "wb");
-    if (!file) {
+    const std::string text = host_.EditorText();
+    const std::string bytes = toDos ? platform::AnsiToOem(text) : text;
+    // Written beside the draft and renamed over it: a full disk leaves the old draft whole.
+    if (name_.empty() ||
+        !platform::ReplaceWholeFile(
+            name_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})) {
         host_.ShowMessage(WithName(send_text::kUnableToWrite, name_), lister_text::kCaptionQimbbs,
                           BoxIcon::Exclamation);
         return false;
     }
-    const std::string text = host_.EditorText();
-    const std::string bytes = toDos ? platform::AnsiToOem(text) : text;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-    return std::fclose(file.release()) == 0;
+    return true;
 }
 
 bool ComposeDraft::ReadDraft() {
@@ -66,17 +66,15 @@ bool ComposeDraft::ReadDraft() {
                           BoxIcon::Exclamation);
         return false;
     };
-    platform::DosFile file;
-    if (!name_.empty()) file = platform::OpenDosFile(name_, "rb");
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return failed();
-    const long size = std::ftell(file.get());
-    // The size is checked before anything changes, so a refused file leaves the editor
-    // as it was.
-    if (size <= 0 || static_cast<unsigned long>(size) >= DRAFT_READ_LIMIT) return failed();
-    std::rewind(file.get());
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return failed();
-    host_.SetEditorText(platform::OemToAnsi(std::string_view(bytes.data(), bytes.size())));
+    if (name_.empty()) return failed();
+    // The size is checked before anything is read or changed, so a refused file leaves the
+    // editor as it was; a folder or a FIFO has no size of its own.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(platform::MapPath(name_), error);
+    if (error || size == 0 || size >= DRAFT_READ_LIMIT) return failed();
+    const auto bytes = platform::ReadWholeFile(name_);
+    if (!bytes || bytes->empty() || bytes->size() >= DRAFT_READ_LIMIT) return failed();
+    host_.SetEditorText(platform::OemToAnsi(*bytes));
     host_.SetEditorModified(false);
     return true;
 }

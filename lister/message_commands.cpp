@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/dialog_texts.h"
 #include "common/record_bytes.h"
@@ -25,16 +23,10 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// A message file counts as present when it exists and can be read.
+// A message file counts as present when it exists and can be read. A folder or a FIFO
+// opens on Linux but reads as no file (and a FIFO's open would wait for a writer).
 bool Present(const std::string& path) {
+    if (platform::IsSpecialFile(path)) return false;
     platform::DosFile file(std::fopen(path.c_str(), "rb"));
     return file != nullptr;
 }
@@ -113,7 +105,8 @@ bool MessageCommands::ToggleGet(std::int64_t offset) {
     const auto record = list_.ReadRecord(offset);
     if (!record) return false;
     char status = record->Status;
-    if (status == MSG_STATUS_LISTED || status == MSG_STATUS_KILLED)
+    // A download cut off by a lost link or a kill ended 'E': fetched again like a new one.
+    if (status == MSG_STATUS_LISTED || status == MSG_STATUS_KILLED || status == MSG_STATUS_ERROR)
         status = MSG_STATUS_GET;
     else if (status == MSG_STATUS_GET)
         status = MSG_STATUS_LISTED;
@@ -191,7 +184,7 @@ void MessageCommands::CmMoveMsg(const std::vector<int>& rows) {
                     lister_text::kCaptionWarning, BoxIcon::Stop);
             continue;
         }
-        const auto text = ReadWhole(MessagePath(record->Number));
+        const auto text = platform::ReadWholeFile(MessagePath(record->Number));
         if (!text) {
             hosts_.dialogs.ShowMessage(lister_text::kMsgNotExists, lister_text::kCaptionQimbbs,
                                        BoxIcon::Information);
@@ -243,20 +236,20 @@ void MessageCommands::CmReplyMsg(const std::vector<int>& rows) {
     SetField(header.AtBbs, ReplyAtBbs(messagePath));
     if (!hosts_.host.EditReply(draft, header)) return;
 
-    const std::string atBbs = FieldText(header.AtBbs);
-    if (atBbs.empty() || atBbs.front() == ' ')
-        SetField(header.AtBbs, BaseCall(hosts_.settings.Text(Key::BbsBbsCall, Place::Reply)));
-    SetField(header.From, BaseCall(hosts_.settings.Text(Key::PacketMyCall, Place::Reply)));
+    FillSenderCalls(header, hosts_.settings, Place::Reply);
     if (!PrepareOutgoingMsg(draft, header,
                             {hosts_.settings, hosts_.prepare, hosts_.dialogs, hosts_.clock})) {
         hosts_.dialogs.ShowMessage(lister_text::kInvalidHeader, lister_text::kCaptionQimbbs,
                                    BoxIcon::Information);
         return;
     }
-    hosts_.host.PostReadNow(READNOW_RESCAN);
-    if (!hosts_.host.QueueMsg(draft, header))
+    // The forwarder is told only of a message the send list holds.
+    if (!hosts_.host.QueueMsg(draft, header)) {
         hosts_.dialogs.ShowMessage(lister_text::kFileOperationsError, lister_text::kCaptionQimbbs,
                                    BoxIcon::Stop);
+        return;
+    }
+    hosts_.host.PostReadNow(READNOW_RESCAN);
 }
 
 void MessageCommands::CmDecode7Plus(const std::vector<int>& rows) {
@@ -287,7 +280,7 @@ void MessageCommands::ShowHtml(const std::string& messagePath) {
 }
 
 bool ExtractHtml(const std::string& messagePath, const std::string& htmlPath) {
-    const auto text = ReadWhole(messagePath);
+    const auto text = platform::ReadWholeFile(messagePath);
     if (!text) return false;
     std::string_view rest;
     for (std::size_t start = 0; start < text->size();) {
@@ -305,7 +298,7 @@ bool ExtractHtml(const std::string& messagePath, const std::string& htmlPath) {
 }
 
 bool CopyQuoted(const std::string& sourcePath, const std::string& destinationPath) {
-    const auto text = ReadWhole(sourcePath);
+    const auto text = platform::ReadWholeFile(sourcePath);
     if (!text) return false;
     constexpr std::size_t kPiece = 498;
     std::string quoted;
@@ -339,11 +332,12 @@ std::string ReplyTitle(std::string_view title) {
 }
 
 std::string ReplyAtBbs(const std::string& messagePath) {
-    platform::DosFile file(std::fopen(messagePath.c_str(), "rb"));
-    if (!file) return {};
+    const auto text = platform::ReadWholeFile(messagePath);
+    if (!text) return {};
+    TextByteSource source(*text);
     std::string atBbs;
     std::string line;
-    while (ReadTextLine(line, 100, file.get()) == 1) {
+    while (ReadTextLine(line, 100, source) == 1) {
         if (line.empty() || line.front() != 'R') continue;
         const auto at = line.find('@');
         if (at == std::string::npos) continue;

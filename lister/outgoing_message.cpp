@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/block_stream.h"
@@ -44,6 +43,14 @@ void UpperCaseField(std::array<char, N>& field) {
     }
 }
 
+// The first run of characters other than '-': the call without its SSID.
+std::string FirstCallRun(std::string_view call) {
+    const std::size_t start = call.find_first_not_of('-');
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = call.find('-', start);
+    return std::string(call.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
 bool HasDigitOneToEight(std::string_view call) {
     return call.find_first_of("12345678") != std::string_view::npos;
 }
@@ -57,13 +64,17 @@ std::string MidLine(std::string_view from, std::int32_t number, const std::tm& n
     return line;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view dosPath) {
-    std::ifstream in(platform::MapPath(dosPath), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+std::span<const std::uint8_t> Bytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// A plain file open for reading; nothing for a folder, a device or a FIFO, which open on
+// Linux (a FIFO only once a writer comes) and then read as no file.
+File OpenPlainFile(std::string_view dosPath) {
+    if (platform::IsSpecialFile(dosPath)) return nullptr;
+    File file = platform::OpenDosFile(dosPath, "rb");
+    if (!file || !platform::IsRegularFile(::fileno(file.get()))) return nullptr;
+    return file;
 }
 
 // Writes the plain text of the message into send.tmp.
@@ -82,7 +93,7 @@ bool WritePlainText(std::string_view textPath, const OUTHEADER& header,
 
     progress.SetStep(lister_text::kStepPutText);
     progress.SetPosition(15);
-    File text = platform::OpenDosFile(textPath, "rb");
+    File text = OpenPlainFile(textPath);
     if (!text || !CopyStream(plain.get(), text.get(), 9999)) return false;
     progress.SetPosition(20);
 
@@ -103,13 +114,14 @@ bool BuildOutFile(OUTHEADER& header, const PrepareContext& context) {
     progress.SetPosition(50);
 
     progress.SetStep(lister_text::kStepChecksum);
-    const auto compressed = ReadWhole(compressedPath);
+    const auto compressed = platform::ReadWholeFile(compressedPath);
     if (!compressed) return false;
-    header.CheckSum = FbbChecksum(*compressed);
+    header.CheckSum = FbbChecksum(Bytes(*compressed));
     progress.SetPosition(70);
 
     progress.SetStep(lister_text::kStepBuild);
-    const std::vector<std::uint8_t> stream = BuildBlockStream(FieldText(header.Title), *compressed);
+    const std::vector<std::uint8_t> stream =
+        BuildBlockStream(FieldText(header.Title), Bytes(*compressed));
     header.Length = static_cast<std::int32_t>(stream.size());
     std::array<std::uint8_t, OUTHEADER_SIZE> head{};
     SerializeOutHeader(header, head);
@@ -139,6 +151,16 @@ bool NormaliseOutHeader(OUTHEADER& header) {
     return !to.empty() && to.front() != ' ';
 }
 
+void FillSenderCalls(OUTHEADER& header, const Settings& settings, Place place) {
+    const auto call = [&](Key key) {
+        std::string run = FirstCallRun(settings.Text(key, place));
+        return run.empty() ? FirstCallRun(settings.DefaultText(key, place)) : run;
+    };
+    const std::string atBbs = FieldText(header.AtBbs);
+    if (atBbs.empty() || atBbs.front() == ' ') SetField(header.AtBbs, call(Key::BbsBbsCall));
+    SetField(header.From, call(Key::PacketMyCall));
+}
+
 void ConfirmPrivate(OUTHEADER& header, ListerDialogs& dialogs) {
     if (header.Type == 'P' && !HasDigitOneToEight(FieldText(header.To)) &&
         !dialogs.AskYesNo(lister_text::kAskPrivate, lister_text::kCaptionQimbbs,
@@ -147,11 +169,9 @@ void ConfirmPrivate(OUTHEADER& header, ListerDialogs& dialogs) {
 }
 
 bool AppendHeaderFile(std::FILE* output, const Settings& settings, Key key) {
-    // A folder (or a device) opens on Linux and then fails to read: it is no header file.
-    const std::string path = settings.Text(key);
-    if (platform::IsSpecialFile(path)) return true;
-    File input = platform::OpenDosFile(path, "rb");
-    if (!input || !platform::IsRegularFile(::fileno(input.get()))) return true;
+    // A folder, a device or a FIFO is no header file: nothing to add.
+    File input = OpenPlainFile(settings.Text(key));
+    if (!input) return true;
     return CopyStream(output, input.get(), 490);
 }
 

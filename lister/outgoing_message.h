@@ -41,6 +41,13 @@ bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
 // blank.
 bool NormaliseOutHeader(OUTHEADER& header);
 
+// The station's calls of an outgoing message, read where it is made (Place::Send for the
+// "Send List", Place::Reply for a reply), with that place's default ("NOCALL") and length:
+// AtBbs becomes the BBS call when it is empty or starts with a blank, From the own call,
+// each without its SSID (the first run of characters other than '-'). A value that holds
+// no such run (empty, or dashes only) gives the default's call.
+void FillSenderCalls(OUTHEADER& header, const Settings& settings, Place place);
+
 // A private message whose destination holds no digit 1 to 8 is asked about; No makes it
 // a bulletin.
 void ConfirmPrivate(OUTHEADER& header, ListerDialogs& dialogs);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -25,14 +24,6 @@ namespace {
 constexpr int kMaxSevenPlusParts = 255;
 // The first line of the converter's list is read up to this length.
 constexpr int kListLineMax = 253;
-
-// The first run of characters other than '-': the call without its SSID.
-std::string FirstCallRun(std::string_view call) {
-    const std::size_t start = call.find_first_not_of('-');
-    if (start == std::string_view::npos) return {};
-    const std::size_t end = call.find('-', start);
-    return std::string(call.substr(start, end == std::string_view::npos ? end : end - start));
-}
 
 // "%s\send\%ld.%s" of the current directory, as the programs started on it want it.
 std::string FullPath(std::string_view dosPath) {
@@ -61,6 +52,25 @@ std::string SevenPlusPartName(std::string_view base, int part, int count) {
         std::snprintf(name, sizeof name, "%.*s.P%2.2x", static_cast<int>(base.size()), base.data(),
                       static_cast<unsigned>(part));
     return name;
+}
+
+std::optional<SevenPlusList> ParseSevenPlusList(std::string_view line) {
+    const std::size_t blank = line.find(' ');
+    const std::string_view count = line.substr(0, blank);
+    if (blank == std::string_view::npos || count.empty() ||
+        count.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    SevenPlusList list;
+    for (const char digit : count) {
+        list.count = list.count * 10 + (digit - '0');
+        if (list.count > kMaxSevenPlusParts) return std::nullopt;
+    }
+    if (list.count < 1) return std::nullopt;
+    const std::size_t start = line.find_first_not_of(' ', blank);
+    if (start == std::string_view::npos) return std::nullopt;
+    list.base = std::string(line.substr(start, line.find_first_of(" \r\n", start) - start));
+    if (!PlainBaseName(list.base)) return std::nullopt;
+    return list;
 }
 
 bool PlainBaseName(std::string_view base) {
@@ -144,7 +154,11 @@ void SendList::FillList() {
 
 std::optional<std::int32_t> SendList::QueueMsg(std::string_view textPath, const OUTHEADER& header) {
     const auto queued = QueueMsgFiles(index_, textPath, header, context_.clock);
-    if (!queued) return std::nullopt;
+    if (!queued) {
+        queueFailed_ = true;
+        Show(send_text::kFileError, send_text::kCaptionSendsList, BoxIcon::Stop);
+        return std::nullopt;
+    }
     AppendNew();
     return queued->number;
 }
@@ -173,13 +187,6 @@ void SendList::Show(std::string_view text, std::string_view caption, BoxIcon ico
     context_.dialogs.ShowMessage(text, caption, icon);
 }
 
-void SendList::FillSender() {
-    const std::string atBbs = FieldText(header_.AtBbs);
-    if (atBbs.empty() || atBbs.front() == ' ')
-        SetField(header_.AtBbs, FirstCallRun(context_.settings.Text(Key::BbsBbsCall)));
-    SetField(header_.From, FirstCallRun(context_.settings.Text(Key::PacketMyCall)));
-}
-
 bool SendList::Prepare(std::string_view textPath) {
     return PrepareOutgoingMsg(
         textPath, header_,
@@ -187,80 +194,80 @@ bool SendList::Prepare(std::string_view textPath) {
 }
 
 void SendList::Queue7PlusParts() {
-    bool asked = false;
-    if (platform::DosFile kept = platform::OpenDosFile(SEVENPLUS_HEADER_PATH, "rb")) {
-        std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
-        if (std::fread(bytes.data(), 1, bytes.size(), kept.get()) == bytes.size()) {
-            header_ = DeserializeOutHeader(bytes);
-            asked = true;
-        }
-    }
+    // The converter tells of every run it makes; only a send started here leaves its
+    // header waiting. Any other run is none of the send list's business.
+    if (!platform::FileExists(SEVENPLUS_HEADER_PATH)) return;
+    const auto kept = platform::ReadWholeFile(SEVENPLUS_HEADER_PATH);
     platform::RemoveFile(SEVENPLUS_HEADER_PATH);
+    const bool whole = kept && kept->size() == OUTHEADER_SIZE;
+    if (whole) {
+        std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
+        std::copy(kept->begin(), kept->end(), bytes.begin());
+        header_ = DeserializeOutHeader(bytes);
+    }
 
+    const std::optional<std::string> listed = platform::ReadWholeFile(SEVENPLUS_LIST_PATH);
+    const std::string_view listText = listed ? std::string_view(*listed) : std::string_view();
+    TextByteSource source(listText);
     std::string line;
-    {
-        platform::DosFile list = platform::OpenDosFile(SEVENPLUS_LIST_PATH, "rb");
-        if (!list || ReadTextLine(line, kListLineMax, list.get()) != 1) {
-            Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
-            return;
-        }
-    }
-    const std::size_t blank = line.find(' ');
-    const int count = std::atoi(line.c_str());
-    std::string base;
-    if (blank != std::string::npos) {
-        const std::size_t start = line.find_first_not_of(' ', blank);
-        if (start != std::string::npos)
-            base = line.substr(start, line.find_first_of(" \r\n", start) - start);
-    }
-    if (!PlainBaseName(base) || count > kMaxSevenPlusParts) {
-        platform::RemoveFile(SEVENPLUS_LIST_PATH);
+    if (!listed || ReadTextLine(line, kListLineMax, source) != 1) {
         Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
         return;
     }
-    // Parts of a run this lister did not ask for are not sent anywhere.
-    if (asked && count >= 1) {
-        int queued = 0;
-        for (int part = 1; part <= count; ++part) {
-            const std::string name = SevenPlusPartName(base, part, count);
-            SetField(header_.Title, name);
-            if (Prepare(name) && QueueMsg(name, header_)) ++queued;
-        }
-        if (queued == 0)
-            Show(send_text::kInvalidHeader, lister_text::kCaptionQimbbs, BoxIcon::Information);
-    }
     platform::RemoveFile(SEVENPLUS_LIST_PATH);
+    const auto parts = ParseSevenPlusList(line);
+    if (!whole || !parts) {
+        Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
+        return;
+    }
+    queueFailed_ = false;
+    int queued = 0;
+    for (int part = 1; part <= parts->count; ++part) {
+        const std::string name = SevenPlusPartName(parts->base, part, parts->count);
+        SetField(header_.Title, name);
+        if (!Prepare(name)) continue;
+        // A send list that cannot record one part records none of the rest either.
+        if (!QueueMsg(name, header_)) break;
+        ++queued;
+    }
+    if (queued == 0 && !queueFailed_)
+        Show(send_text::kInvalidHeader, lister_text::kCaptionQimbbs, BoxIcon::Information);
 }
 
 void SendList::Send7Plus(const std::string& path) {
-    if (!context_.host.StartProgram(std::string(SEVENPLUS_PROGRAM), {path, "-#"})) {
-        Show(send_text::kConverterNotFound, lister_text::kCaptionQimbbs, BoxIcon::Stop);
-        return;
-    }
+    // A list left by a run of someone else's must not pass for this run's.
+    platform::RemoveFile(SEVENPLUS_LIST_PATH);
     std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
     SerializeOutHeader(header_, bytes);
-    if (platform::DosFile kept = platform::OpenDosFile(SEVENPLUS_HEADER_PATH, "wb"))
-        std::fwrite(bytes.data(), 1, bytes.size(), kept.get());
+    // The header waits before the converter starts, so that its end finds it.
+    if (!platform::ReplaceWholeFile(SEVENPLUS_HEADER_PATH, bytes)) {
+        Show(send_text::kFileError, send_text::kCaptionSendsList, BoxIcon::Stop);
+        return;
+    }
+    if (!context_.host.StartProgram(std::string(SEVENPLUS_PROGRAM), {path, "-#"})) {
+        platform::RemoveFile(SEVENPLUS_HEADER_PATH);
+        Show(send_text::kConverterNotFound, lister_text::kCaptionQimbbs, BoxIcon::Stop);
+    }
 }
 
 void SendList::SendFile(const std::string& path) {
     SendKind kind = SendKindFor(path);
     if (!context_.host.RunSendDialog(path, header_, kind)) return;
     context_.host.SetWaitCursor(true);
-    FillSender();
+    FillSenderCalls(header_, context_.settings, Place::Send);
+    queueFailed_ = false;
     switch (kind) {
         case SEND_KIND_TEXT:
-            if (Prepare(path)) {
-                context_.host.PostReadNow();
-                QueueMsg(path, header_);
-            } else {
+            // The forwarder is told only of a message the send list holds.
+            if (!Prepare(path))
                 Show(send_text::kInvalidHeader, send_text::kCaptionText, BoxIcon::Information);
-            }
+            else if (QueueMsg(path, header_))
+                context_.host.PostReadNow();
             break;
         case SEND_KIND_BINARY:
             if (context_.host.SendBinaryFile(path, header_))
                 context_.host.PostReadNow();
-            else
+            else if (!queueFailed_)  // a part not recorded has had its box
                 Show(send_text::kInvalidHeader, send_text::kCaptionFileQim, BoxIcon::Information);
             break;
         case SEND_KIND_7PLUS:
@@ -283,11 +290,10 @@ void SendList::CmWriteMsg() {
     }
     if (!context_.host.RunComposeDialog(draft, header_)) return;
     context_.host.SetWaitCursor(true);
-    FillSender();
+    FillSenderCalls(header_, context_.settings, Place::Send);
     if (Prepare(draft)) {
-        context_.host.PostReadNow();
         context_.host.SetWaitCursor(false);
-        QueueMsg(draft, header_);
+        if (QueueMsg(draft, header_)) context_.host.PostReadNow();
     } else {
         Show(lister_text::kInvalidHeader, lister_text::kCaptionQimbbs, BoxIcon::Information);
         context_.host.SetWaitCursor(false);

@@ -42,6 +42,15 @@ std::string SevenPlusPartName(std::string_view base, int part, int count);
 // folder, drive or "..".
 bool PlainBaseName(std::string_view base);
 
+// The first line of the converter's list: the part count, digits only from 1 to 255 up to
+// the first blank, then the base name, the next word (ended by a blank, CR or LF), a plain
+// one. Nothing for any other line.
+struct SevenPlusList {
+    int count = 0;
+    std::string base;
+};
+std::optional<SevenPlusList> ParseSevenPlusList(std::string_view line);
+
 // What the send list asks of its window.
 class SendListHost {
   public:
@@ -114,13 +123,15 @@ class SendList {
     // Shows every record of the index, newest first.
     void FillList();
     // Records a prepared message: the record appended, its row, the plain copy. Its
-    // number; nothing when the record could not be written.
+    // number; nothing, after the file-error box and with the outgoing file removed, when
+    // the record could not be written.
     std::optional<std::int32_t> QueueMsg(std::string_view textPath, const OUTHEADER& header);
     // The forwarder changed the status of message n: every row of that number shows its
     // record afresh (records appended meanwhile by another program get their rows first).
     void RefreshMsg(std::int32_t number);
-    // The converter finished a run: the parts it listed are prepared and queued, when
-    // this lister asked for them.
+    // The converter finished a run. Only while a 7PLUS send started here waits (its
+    // header in msg.tmp): the parts it listed are prepared and queued; any other run is
+    // passed over without a word.
     void Queue7PlusParts();
 
     // Command 1108 and dropped files.
@@ -144,7 +155,6 @@ class SendList {
     int InsertRecord(std::int64_t offset, const INDEXREC& record);
     // Rows for the records behind the last one shown.
     void AppendNew();
-    void FillSender();
     bool Prepare(std::string_view textPath);
     void Send7Plus(const std::string& path);
     std::optional<INDEXREC> SelectedRecord(int row);
@@ -156,6 +166,7 @@ class SendList {
     IndexFile index_;
     std::vector<Row> rows_;
     std::size_t shownRecords_ = 0;  // records of the index that have their rows
+    bool queueFailed_ = false;      // a QueueMsg of the command under way failed
     OUTHEADER header_;
 };
 

@@ -1,9 +1,6 @@
 #include "lister/send_queue.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
@@ -41,24 +38,27 @@ std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPa
     queued.number = header.Number;
     queued.record = QueuedRecord(header, clock.LocalNow());
     const auto offset = index.Append(queued.record);
-    if (!offset) return std::nullopt;
+    if (!offset) {
+        // The forwarder uploads every outgoing file it finds: one the send list does not
+        // show could be neither seen nor killed.
+        platform::RemoveFile(OutFilePath(header.Number));
+        return std::nullopt;
+    }
     queued.offset = *offset;
 
-    std::ifstream in(platform::MapPath(textPath), std::ios::binary);
-    if (in) {
-        const std::vector<std::uint8_t> text((std::istreambuf_iterator<char>(in)),
-                                             std::istreambuf_iterator<char>());
-        queued.copied = !in.bad() && platform::ReplaceWholeFile(SendCopyPath(header.Number), text);
-    }
+    if (const auto text = platform::ReadWholeFile(textPath))
+        queued.copied = platform::ReplaceWholeFile(
+            SendCopyPath(header.Number),
+            {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()});
     return queued;
 }
 
 std::optional<QueuedMsg> QueueMsgFiles(std::string_view textPath, const OUTHEADER& header,
                                        const ListerClock& clock) {
     IndexFile index;
-    if (!index.Open(SEND_INDEX_PATH) &&
-        !(EnsureIndexFile(SEND_INDEX_PATH) && index.Open(SEND_INDEX_PATH)))
-        return std::nullopt;
+    if (!index.Open(SEND_INDEX_PATH) && EnsureIndexFile(SEND_INDEX_PATH))
+        index.Open(SEND_INDEX_PATH);
+    // A closed index fails the append, which removes the outgoing file.
     return QueueMsgFiles(index, textPath, header, clock);
 }
 

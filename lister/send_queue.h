@@ -32,7 +32,8 @@ struct QueuedMsg {
 // Appends the record behind the last whole record of the open send-list index (a torn
 // tail is overwritten, so every record keeps its offset), then writes the plain copy of
 // the text file under a temporary name renamed into place. Nothing when the record could
-// not be written; a plain copy that failed leaves the record queued (`copied` false).
+// not be written, and the message's outgoing file is removed then; a plain copy that
+// failed leaves the record queued (`copied` false).
 std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPath,
                                        const OUTHEADER& header, const ListerClock& clock);
 // The same on SEND\BBS.SND, opened (and created with the header 10 when missing) for the

@@ -281,7 +281,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
-    const int fd = ::open(MapPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO waits for a writer; a plain file reads as usual.
+    const int fd = ::open(MapPath(dosPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
     struct stat info {};

@@ -5,8 +5,8 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 
 #include "common/qt/font_block.h"
 #include "common/qt/screen_font.h"
@@ -16,11 +16,6 @@
 
 namespace qim {
 namespace {
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Message files end their lines with CR LF, some with a lone CR.
 QString PlainLines(QString text) {
@@ -68,15 +63,16 @@ void ReaderWindow::ScrollToLine(int line) {
 
 bool ReaderWindow::ShowMessage(std::int32_t number, const Settings& settings) {
     const std::string path = MessageFilePath(number);
-    if (!platform::FileExists(path)) {
+    // A folder or a FIFO in the message's place reads as no message.
+    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes) {
         Clear();
         return false;
     }
     const LogFont font = ReadReaderFont(settings);
     setFont(ScreenFont(font));
     fileName_ = QString::fromStdString(path);
-    setPlainText(
-        PlainLines(BytesToScreen(ReadWholeFile(platform::MapPath(path)), ScreenCodePage(font))));
+    setPlainText(PlainLines(BytesToScreen(*bytes, ScreenCodePage(font))));
     KeepRoomBelow();
     // The routing lines stay in the text, scrolled out of view.
     ScrollToLine(RoutingLinesToSkip(path).value_or(0));

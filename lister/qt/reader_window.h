@@ -20,7 +20,7 @@ class ReaderWindow final : public QTextEdit {
 
     // Loads the message file in the font [FREADER] gives now (a change on the settings
     // sheet applies to the next message); false, with the reader cleared, when the
-    // message has no file.
+    // message has no file that reads (none, a folder, a FIFO, an unreadable one).
     bool ShowMessage(std::int32_t number, const Settings& settings);
     void Clear();
 

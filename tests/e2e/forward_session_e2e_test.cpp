@@ -13,6 +13,8 @@
 #include "common/msg_counter.h"
 #include "forwarder/fwd_session.h"
 #include "lister/index_trim.h"
+#include "lister/message_commands.h"
+#include "lister/message_list.h"
 #include "lister/outgoing_message.h"
 #include "tests/e2e/bbs_air_link.h"
 #include "tests/forwarder/fwd_session_fixture.h"
@@ -296,6 +298,48 @@ TEST(ForwardSessionE2eTest, ASilentBbsIsLeftAfterThreeHundredSeconds) {
 namespace {
 
 using qim::test::QuietLister;
+
+// The lister's side of the Get command: BBSREADNOW reaches the station's forwarder.
+struct GetCommandHost : MessageCommandHost, KillQuestion {
+    explicit GetCommandHost(FwdSession& forwarder) : win(forwarder) {}
+    MoveTarget AskMoveTarget() override { return {}; }
+    bool EditReply(std::string&, OUTHEADER&) override { return false; }
+    void PostReadNow(std::uint32_t wParam) override { win.BbsReadNow(wParam); }
+    std::optional<std::int32_t> QueueMsg(std::string_view, const OUTHEADER&) override {
+        return std::nullopt;
+    }
+    int AskKill(std::string_view, int) override { return KILL_CANCEL; }
+    FwdSession& win;
+};
+
+// A download cut by a lost link ends 'E'; Get marks it as never fetched, and the next
+// session fetches it whole.
+TEST(ForwardSessionE2eTest, GetOnAFailedDownloadFetchesTheMessageAgain) {
+    Station s;
+    s.bbs->faults().cutDownloads = 1;
+    s.bbs->faults().cutDownloadAfter = 60;
+    const std::string body = Station::Body(11) + Station::Body(11);
+    s.Post(11, body);
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "E" && s.Idle(); }))
+        << Station::Statuses(RCV_INDEX_PATH);
+
+    const Settings settings(Program::Lister, s.dir.path() + "/QIMBBS.INI");
+    QuietLister lister;
+    GetCommandHost host(*s.win);
+    MessageList list(lister, lister);
+    ASSERT_TRUE(list.Open());
+    list.FillList();
+    ASSERT_EQ(list.RowCount(), 1);
+    MessageCommands commands(list, {settings, lister, host, host, lister, lister, lister});
+    commands.CmGetMsg({0});
+    EXPECT_EQ(Station::Statuses(RCV_INDEX_PATH), "G");
+    EXPECT_EQ(lister.boxes, 0);
+
+    ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(RCV_INDEX_PATH) == "N"; }))
+        << Station::Statuses(RCV_INDEX_PATH);
+    EXPECT_EQ(test::ReadWholeFile(ReceivedMsgPath(11)), body);
+    EXPECT_FALSE(platform::FileExists("BBS\\11.TMP"));
+}
 
 // What the lister prepares is what the forwarder proposes and the BBS stores.
 TEST(ForwardSessionE2eTest, AMessageThePreparationWroteReachesTheBbsUnchanged) {

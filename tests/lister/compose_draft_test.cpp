@@ -1,12 +1,15 @@
 #include "lister/compose_draft.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/record_bytes.h"
 #include "platform/dos_path.h"
 #include "tests/lister/lister_fakes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -97,15 +100,25 @@ TEST_F(ComposeDraftTest, ReadsADosDraftIntoTheEditorAsWindowsText) {
 }
 
 TEST_F(ComposeDraftTest, ARefusedDraftLeavesTheEditorAsItWas) {
+    enum class Kind { Missing, File, Folder, Fifo };
     const struct {
         const char* what;
         std::string bytes;
-        bool exists;
-    } cases[] = {
-        {"missing", "", false}, {"empty", "", true}, {"64 KiB", std::string(65536, 'x'), true}};
+        Kind kind;
+    } cases[] = {{"missing", "", Kind::Missing},
+                 {"empty", "", Kind::File},
+                 {"64 KiB", std::string(65536, 'x'), Kind::File},
+                 {"a folder", "", Kind::Folder},
+                 {"a FIFO without a writer", "", Kind::Fifo}};
     for (const auto& c : cases) {
-        platform::RemoveFile(name);
-        if (c.exists) WriteFile(name, c.bytes);
+        std::filesystem::remove(platform::MapPath(name));
+        if (c.kind == Kind::File) WriteFile(name, c.bytes);
+        if (c.kind == Kind::Folder) {
+            ASSERT_TRUE(platform::MakeDirectory(name));
+        }
+        if (c.kind == Kind::Fifo) {
+            ASSERT_EQ(::mkfifo(platform::MapPath(name).c_str(), 0644), 0);
+        }
         editor.text = "kept";
         editor.modified = true;
         editor.boxes.clear();
@@ -116,6 +129,33 @@ TEST_F(ComposeDraftTest, ARefusedDraftLeavesTheEditorAsItWas) {
         EXPECT_EQ(editor.text, "kept") << c.what;
         EXPECT_TRUE(editor.modified) << c.what;
     }
+}
+
+TEST_F(ComposeDraftTest, AFailedSaveLeavesTheOldDraftByteForByte) {
+    WriteFile(name, "old draft\r\n");
+    editor.text = std::string(5000, 'n');
+    {
+        // The disk fills up after 1000 bytes of any file.
+        const qim::test::FileSizeLimit full(1000);
+        ASSERT_TRUE(full.set());
+        EXPECT_FALSE(draft.SaveDraft(true));
+        OUTHEADER header;
+        EXPECT_FALSE(draft.Ok({"AB1CD", "", "Title", true}, header, true));
+        EXPECT_EQ(FieldText(header.To), "");
+    }
+    EXPECT_EQ(Bytes("SEND/11.TXT"), "old draft\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("SEND"),
+                            std::filesystem::directory_iterator()),
+              1);  // no temporary left beside it
+    const Box unable{"Unable to write file \"SEND\\11.TXT\" to disk", "QIMBBS",
+                     BoxIcon::Exclamation};
+    EXPECT_EQ(
+        editor.boxes,
+        (std::vector<Box>{unable, unable, {"Problem Writing File !", "QIMWIN", BoxIcon::Stop}}));
+
+    // With room again the new text replaces the draft whole.
+    ASSERT_TRUE(draft.SaveDraft(true));
+    EXPECT_EQ(Bytes("SEND/11.TXT"), std::string(5000, 'n'));
 }
 
 TEST_F(ComposeDraftTest, OpenAndSaveAsKeepTheOldNameWhenTheyFail) {

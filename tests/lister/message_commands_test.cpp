@@ -1,6 +1,7 @@
 #include "lister/message_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "common/window_messages.h"
 #include "lister/lister_texts.h"
 #include "tests/lister/lister_command_fakes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,13 +74,13 @@ class MessageCommandsTest : public ::testing::Test {
     MessageCommands commands{list, {settings, dialogs, kill, host, prepare, parts, clock}};
 };
 
-TEST_F(MessageCommandsTest, GetTogglesListedKilledAndGetOnly) {
+TEST_F(MessageCommandsTest, GetTogglesListedKilledFailedAndGetOnly) {
     const std::string letters = " KGNRCEFM";
     std::vector<INDEXREC> records;
     for (std::size_t i = 0; i < letters.size(); ++i)
         records.push_back(Record(static_cast<std::int32_t>(100 + i), letters[i]));
     Open(records);
-    const std::string after = "GG NRCEFM";
+    const std::string after = "GG NRCGFM";
     for (std::size_t i = 0; i < letters.size(); ++i) {
         SCOPED_TRACE(std::string("status '") + letters[i] + "'");
         host.readNow.clear();
@@ -399,6 +401,66 @@ TEST_F(MessageCommandsTest, ReplyThatCannotBePreparedIsNotQueued) {
     EXPECT_TRUE(host.readNow.empty());
     EXPECT_EQ(dialogs.shown, (std::vector<Box>{{"Invalid Message Header. \n    Cancel !!  ",
                                                 "QIMBBS", BoxIcon::Information}}));
+}
+
+// Something that is no file stands where a message file should be: the commands show the
+// box of a missing message and go on, and no reader waits or throws.
+TEST_F(MessageCommandsTest, AMessagePathThatIsNoFileIsAMissingMessage) {
+    enum class Kind { Folder, Fifo };
+    for (const Kind kind : {Kind::Folder, Kind::Fifo}) {
+        SCOPED_TRACE(kind == Kind::Folder ? "a folder" : "a FIFO without a writer");
+        fs::remove_all("bbs/50.msg");
+        if (kind == Kind::Folder) {
+            fs::create_directory("bbs/50.msg");
+        } else {
+            ASSERT_EQ(::mkfifo("bbs/50.msg", 0644), 0);
+        }
+        INDEXREC record = Record(50, 'N');
+        SetField(record.From, "AB1CD");
+        Open({record});
+        dialogs.shown.clear();
+        host.editedDraft.reset();
+        commands.CmReadMsg(Rows({50}));
+        commands.CmReplyMsg(Rows({50}));
+        commands.CmDecode7Plus(Rows({50}));
+        EXPECT_EQ(dialogs.shown,
+                  (std::vector<Box>{{"That Message Doesn't Exist !", "QIMWIN", BoxIcon::Stop},
+                                    {"Msg Not Exists !", "QIMBBS", BoxIcon::Stop},
+                                    {"That Message Doesn't Exist !", "QIMBBS", BoxIcon::Stop}}));
+        EXPECT_FALSE(host.editedDraft.has_value());
+        EXPECT_TRUE(spawns.spawned.empty());
+        EXPECT_EQ(Statuses(), "N");
+
+        // The helpers read nothing from it either.
+        EXPECT_FALSE(ExtractHtml("bbs/50.msg", "page.htm"));
+        EXPECT_FALSE(CopyQuoted("bbs/50.msg", "quoted.txt"));
+        EXPECT_EQ(ReplyAtBbs("bbs/50.msg"), "");
+    }
+}
+
+// The send list's index cannot grow (a full disk): the prepared reply is taken back.
+TEST_F(MessageCommandsTest, AReplyTheSendListCannotRecordLeavesNoOutgoingFile) {
+    INDEXREC original = Record(31, 'R', "Hello");
+    SetField(original.From, "AB1CD");
+    Open({original});
+    Message(31, "Hello there\r\n");
+    std::vector<INDEXREC> queued;
+    for (std::int32_t n = 1; n <= 10; ++n) queued.push_back(Record(n, 'B'));
+    test::WriteIndex("SEND/BBS.SND", queued);
+    const auto size = static_cast<rlim_t>(fs::file_size("SEND/BBS.SND"));
+    {
+        const test::FileSizeLimit full(size);
+        ASSERT_TRUE(full.set());
+        commands.CmReplyMsg(Rows({31}));
+    }
+    ASSERT_EQ(host.queuedHeaders.size(), 1u);
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<Box>{{"File Operations Error !", "QIMBBS", BoxIcon::Stop}}));
+    EXPECT_FALSE(fs::exists("SEND/11.OUT"));
+    EXPECT_FALSE(fs::exists("SEND/11.MSG"));
+    EXPECT_TRUE(host.readNow.empty());
+    EXPECT_EQ(fs::file_size("SEND/BBS.SND"), size);
+    EXPECT_TRUE(fs::exists("SEND/AB1CD.TXT"));  // the draft stays
 }
 
 TEST(ReplyNames, DraftNamesFromCallsOffTheAir) {

@@ -1,6 +1,7 @@
 #include "lister/outgoing_message.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -128,10 +129,11 @@ TEST_F(PrepareTest, HeaderAndFooterFilesFrameTheText) {
     EXPECT_EQ(text.substr(body - 4, 4), "\r\n\r\n");
 }
 
-TEST_F(PrepareTest, HeaderAndFooterNamingFoldersAddNothing) {
+TEST_F(PrepareTest, HeaderAndFooterNamingFoldersOrFifosAddNothing) {
     fs::create_directory("HEADS");
+    ASSERT_EQ(::mkfifo("FOOT.PIPE", 0644), 0);  // no writer: an open would wait
     settings.Write(Key::BbsHeaderFileStart, "heads");
-    settings.Write(Key::BbsHeaderFileEnd, ".");
+    settings.Write(Key::BbsHeaderFileEnd, "foot.pipe");
     ASSERT_TRUE(Prepare());
     std::vector<std::uint8_t> plain;
     const std::string out = qim::test::Bytes("SEND/42.OUT");
@@ -234,6 +236,13 @@ TEST_F(PrepareTest, FailuresRemoveTheFilesAndKeepTheNumberUsed) {
     EXPECT_EQ(ReadMsgCounter(), 42);
     EXPECT_EQ(FilesIn("SEND").size(), 1u);
     EXPECT_FALSE(fs::exists("SEND.TMP"));
+    // Texts that are no files: a folder, and a FIFO nobody writes to (no wait).
+    fs::create_directory("FOLDER.TXT");
+    ASSERT_EQ(::mkfifo("PIPE.TXT", 0644), 0);
+    EXPECT_FALSE(Prepare("FOLDER.TXT"));
+    EXPECT_FALSE(Prepare("PIPE.TXT"));
+    EXPECT_EQ(FilesIn("SEND").size(), 1u);
+    ASSERT_TRUE(WriteMsgCounter(42));
     // An outgoing file that cannot be written.
     fs::create_directory("SEND/43.OUT");
     EXPECT_FALSE(Prepare());
@@ -255,6 +264,52 @@ TEST_F(PrepareTest, FailuresRemoveTheFilesAndKeepTheNumberUsed) {
     EXPECT_FALSE(fs::exists("SEND.TMP"));
     EXPECT_EQ(progress.opened, progress.closed);
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST(SenderCalls, EachPlaceReadsItsLengthAndFallsBackToNocall) {
+    qim::test::TempDir dir;
+    const Settings settings = qim::test::TestSettings();
+    const struct {
+        const char* what;
+        const char* myCall;  // nullptr: no key
+        const char* bbsCall;
+        Place place;
+        const char* from;
+        const char* atBbs;
+    } cases[] = {
+        {"no keys, send", nullptr, nullptr, Place::Send, "NOCALL", "NOCALL"},
+        {"no keys, reply", nullptr, nullptr, Place::Reply, "NOCALL", "NOCALL"},
+        {"SSIDs dropped", "QQ9ZZZ-1", "QQ9BBS-2", Place::Send, "QQ9ZZZ", "QQ9BBS"},
+        {"send reads 8 characters", "QQ9ZZZZZZ-1", "QQ9BBSBBS", Place::Send, "QQ9ZZZZZ",
+         "QQ9BBSBB"},
+        {"reply reads 14, From holds 9", "QQ9ZZZZZZZZ-1", "QQ9BBSBBS", Place::Reply, "QQ9ZZZZZZ",
+         "QQ9BBSBBS"},
+        {"empty values", "", "", Place::Send, "NOCALL", "NOCALL"},
+        {"dashes only", "---", "-", Place::Reply, "NOCALL", "NOCALL"},
+        {"a leading dash", "-QQ9ZZZ-1", "--QQ9BBS", Place::Send, "QQ9ZZZ", "QQ9BBS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("QIMBBS.INI");
+        if (c.myCall) {
+            ASSERT_TRUE(settings.Write(Key::PacketMyCall, c.myCall));
+        }
+        if (c.bbsCall) {
+            ASSERT_TRUE(settings.Write(Key::BbsBbsCall, c.bbsCall));
+        }
+        OUTHEADER header;
+        qim::FillSenderCalls(header, settings, c.place);
+        EXPECT_EQ(FieldText(header.From), c.from);
+        EXPECT_EQ(FieldText(header.AtBbs), c.atBbs);
+    }
+    // A route the user gave stays; one that starts with a blank does not.
+    OUTHEADER header;
+    SetField(header.AtBbs, "F1ZZZ.FRA.EU");
+    qim::FillSenderCalls(header, settings, Place::Send);
+    EXPECT_EQ(FieldText(header.AtBbs), "F1ZZZ.FRA.EU");
+    SetField(header.AtBbs, " F1ZZZ");
+    qim::FillSenderCalls(header, settings, Place::Send);
+    EXPECT_EQ(FieldText(header.AtBbs), "QQ9BBS");
 }
 
 TEST(PadOrCut, PadsOrCutsToExactlyN) {

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/msg_counter.h"
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
 #include "platform/dos_path.h"
 #include "tests/lister/lister_fakes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -54,8 +56,9 @@ class FakeSendHost : public SendListHost {
         started.push_back(call);
         return startWorks;
     }
-    bool SendBinaryFile(std::string_view path, OUTHEADER&) override {
+    bool SendBinaryFile(std::string_view path, OUTHEADER& header) override {
         binaries.emplace_back(path);
+        if (binarySend) return binarySend(path, header);
         return binaryWorks;
     }
 
@@ -77,6 +80,8 @@ class FakeSendHost : public SendListHost {
     int killAnswer = KILL_OK;
     bool startWorks = true;
     bool binaryWorks = true;
+    // Sends the parts itself when set.
+    std::function<bool(std::string_view, OUTHEADER&)> binarySend;
     bool waiting = false;
     int beeps = 0;
     int readNows = 0;
@@ -175,7 +180,7 @@ TEST_F(SendListTest, AQueuedRecordStaysOnTheGridAndItsCallsInTheirFields) {
     ASSERT_TRUE(WriteMsgCounter(12));
     host.to = "ABCDEFGHIJ";
     list.CmWriteMsg();
-    EXPECT_EQ(FieldText(list.Header().From), "QQ9ZZZZZZ");
+    EXPECT_EQ(FieldText(list.Header().From), "QQ9ZZZZZ");  // the call is read up to 8 characters
     EXPECT_EQ(fs::file_size("SEND/BBS.SND"), 4u + 3 * INDEXREC_SIZE);
     const auto records = Records();
     ASSERT_EQ(records.size(), 3u);
@@ -334,7 +339,9 @@ TEST_F(SendListTest, SendingAsSevenPlusStartsTheConverterThenKeepsTheHeader) {
     EXPECT_FALSE(platform::FileExists("msg.tmp"));
 
     host.startWorks = true;
+    Touch("7plus.fls", "3 OLD\r\n");  // left by a run of someone else's
     list.SendFile("big.bin");
+    EXPECT_FALSE(platform::FileExists("7plus.fls"));
     EXPECT_EQ(host.started, (std::vector<Texts>{{"QIM7PLUS.EXE", "big.bin", "-#"},
                                                 {"QIM7PLUS.EXE", "big.bin", "-#"}}));
     const std::string kept = Bytes(platform::MapPath("msg.tmp"));
@@ -382,9 +389,12 @@ TEST_F(SendListTest, TheConvertersPartsAreQueuedOnlyWhenAskedForAndNamedPlainly)
         {"one part", true, "1 MYFILE\r\n", "ALL", {"MYFILE.7pl"}, {}},
         {"no list", true, nullptr, "ALL", {}, {"QIM7PLUS Failed !!"}},
         {"a run nobody asked for", false, "1 MYFILE\r\n", "ALL", {}, {}},
+        {"a run without a list nobody asked for", false, nullptr, "ALL", {}, {}},
         {"a path for a name", true, "3 ../x\r\n", "ALL", {}, {"QIM7PLUS Failed !!"}},
         {"a long name", true, "3 ABCDEFGHI\r\n", "ALL", {}, {"QIM7PLUS Failed !!"}},
-        {"no part", true, "0 MYFILE\r\n", "ALL", {}, {}},
+        {"no part", true, "0 MYFILE\r\n", "ALL", {}, {"QIM7PLUS Failed !!"}},
+        {"a count past 32 bits", true, "4294967297 MYFILE\r\n", "ALL", {}, {"QIM7PLUS Failed !!"}},
+        {"a blank before the count", true, " 2 MYFILE\r\n", "ALL", {}, {"QIM7PLUS Failed !!"}},
         {"a blank destination",
          true,
          "2 MYFILE\r\n",
@@ -406,10 +416,123 @@ TEST_F(SendListTest, TheConvertersPartsAreQueuedOnlyWhenAskedForAndNamedPlainly)
         for (const Box& box : dialogs.shown) boxes.push_back(box.text);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_FALSE(platform::FileExists("msg.tmp"));
-        EXPECT_FALSE(platform::FileExists("7plus.fls"));
+        // Only the list of a run asked for is taken away.
+        EXPECT_EQ(platform::FileExists("7plus.fls"), c.list != nullptr && !c.header);
+        platform::RemoveFile("7plus.fls");
         EXPECT_EQ(list.RowCount(), static_cast<int>(Records().size()));
     }
     EXPECT_EQ(host.readNows, 0);
+}
+
+TEST(SevenPlusListTest, TheCountIsDigitsFromOneTo255BeforeTheFirstBlank) {
+    const struct {
+        const char* line;
+        int count;  // 0: refused
+        const char* base;
+    } cases[] = {
+        {"1 MYFILE", 1, "MYFILE"},
+        {"12 MYFILE", 12, "MYFILE"},
+        {"255 MYFILE\r", 255, "MYFILE"},
+        {"012  MYFILE more", 12, "MYFILE"},
+        {"256 MYFILE", 0, ""},
+        {"4294967297 X", 0, ""},
+        {"99999999999999999999 X", 0, ""},
+        {"0 MYFILE", 0, ""},
+        {"00 MYFILE", 0, ""},
+        {" 2 X", 0, ""},
+        {"-1 MYFILE", 0, ""},
+        {"+2 MYFILE", 0, ""},
+        {"2x MYFILE", 0, ""},
+        {"2\tMYFILE", 0, ""},
+        {"2", 0, ""},
+        {"2 ", 0, ""},
+        {"", 0, ""},
+        {"2 ../x", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto list = ParseSevenPlusList(c.line);
+        ASSERT_EQ(list.has_value(), c.count != 0);
+        if (!list) continue;
+        EXPECT_EQ(list->count, c.count);
+        EXPECT_EQ(list->base, c.base);
+    }
+}
+
+TEST_F(SendListTest, WithoutCallsInTheSettingsTheMessageIsFromNocall) {
+    // A station folder whose settings name no call at all.
+    std::filesystem::remove("QIMBBS.INI");
+    Open();
+    list.CmWriteMsg();
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(FieldText(records[0].From), "NOCALL");
+    EXPECT_EQ(FieldText(records[0].AtBbs), "NOCALL");
+    const std::string out = Bytes(platform::MapPath(OutFilePath(11)));
+    ASSERT_GE(out.size(), OUTHEADER_SIZE);
+    std::array<std::uint8_t, OUTHEADER_SIZE> head{};
+    std::copy_n(out.begin(), OUTHEADER_SIZE, head.begin());
+    EXPECT_EQ(FieldText(DeserializeOutHeader(head).From), "NOCALL");
+}
+
+// The send list's index cannot grow (a full disk): nothing may be left for the forwarder to
+// upload behind the user's back.
+TEST_F(SendListTest, AMessageTheIndexCannotRecordLeavesNoOutgoingFileAndIsNotAnnounced) {
+    std::vector<INDEXREC> old;
+    for (std::int32_t n = 1; n <= 10; ++n) old.push_back(Record(n, 'B'));
+    qim::test::WriteIndex("SEND/BBS.SND", old);
+    Open();
+    for (int part = 1; part <= 3; ++part) Touch(SevenPlusPartName("MYFILE", part, 3), "part");
+    Touch("report.TXT", "Report\r\n");
+    Touch("photo.jpg", "JPEG");
+    const auto keepHeader = [this] {
+        std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
+        SerializeOutHeader(list.Header(), bytes);
+        ASSERT_TRUE(platform::ReplaceWholeFile("msg.tmp", bytes));
+        Touch("7plus.fls", "3 MYFILE\r\n");
+    };
+    // The binary file's parts go through the send list like any message.
+    host.binarySend = [this](std::string_view path, OUTHEADER& header) {
+        return PrepareOutgoingMsg(path, header, {settings, progress, dialogs, clock}) &&
+               list.QueueMsg(path, header).has_value();
+    };
+    const auto size = static_cast<rlim_t>(fs::file_size("SEND/BBS.SND"));
+    const Box fileError{"File Error !", "Send's List", BoxIcon::Stop};
+    const struct {
+        const char* what;
+        std::function<void()> send;
+    } cases[] = {
+        {"Write New Msg", [this] { list.CmWriteMsg(); }},
+        {"a text file", [this] { list.SendFile("report.TXT"); }},
+        {"a binary file", [this] { list.SendFile("photo.jpg"); }},
+        {"7PLUS parts",
+         [&] {
+             keepHeader();
+             list.Queue7PlusParts();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        {
+            const qim::test::FileSizeLimit full(size);
+            ASSERT_TRUE(full.set());
+            c.send();
+        }
+        EXPECT_EQ(dialogs.shown, std::vector<Box>{fileError});
+        EXPECT_TRUE(platform::FindFiles("SEND\\*.OUT").empty());
+        EXPECT_TRUE(platform::FindFiles("SEND\\*.MSG").empty());
+        EXPECT_EQ(host.readNows, 0);
+        EXPECT_EQ(list.RowCount(), 10);
+        EXPECT_EQ(fs::file_size("SEND/BBS.SND"), size);
+        EXPECT_FALSE(host.waiting);
+    }
+
+    // With room again the same message is queued and announced.
+    list.CmWriteMsg();
+    EXPECT_EQ(list.RowCount(), 11);
+    EXPECT_EQ(host.readNows, 1);
+    EXPECT_EQ(platform::FindFiles("SEND\\*.OUT").size(), 1u);
 }
 
 TEST_F(SendListTest, WriteNewMsgWithoutACounterDraftsTheFallbackAndQueuesNothing) {

@@ -89,8 +89,12 @@ TEST_F(QueueFilesTest, AppendsOnTheRecordGridAndWritesThePlainCopy) {
 }
 
 TEST_F(QueueFilesTest, AMissingTextStillQueuesAClosedIndexQueuesNothing) {
+    // The prepared file is taken back: the forwarder would upload it unseen.
+    std::ofstream("SEND/42.OUT", std::ios::binary) << "prepared";
     IndexFile closed;
     EXPECT_FALSE(QueueMsgFiles(closed, "draft.txt", Header("F1ZZZ", "Hello"), clock).has_value());
+    EXPECT_FALSE(fs::exists("SEND/42.OUT"));
+    EXPECT_FALSE(fs::exists("SEND/42.MSG"));
 
     // The send list is closed: the index is opened, and created, for the call.
     const auto queued = QueueMsgFiles("nothing.txt", Header("F1ZZZ", "Hello"), clock);

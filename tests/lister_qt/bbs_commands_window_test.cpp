@@ -17,6 +17,7 @@
 #include "lister/qt/lister_app.h"
 #include "lister/qt/message_list_model.h"
 #include "lister/qt/pane_list_window.h"
+#include "lister/qt/reader_window.h"
 #include "platform/qt/widgets/common_dialogs.h"
 #include "platform/qt/widgets/dialog_controls.h"
 #include "tests/lister/lister_command_fakes.h"
@@ -171,6 +172,28 @@ TEST_F(BbsCommandsWindowTest, ReplyEditsTheQuotedDraftInTheComposeDialogAndQueue
     EXPECT_EQ(queued[0].Number, 11);
     EXPECT_EQ(FieldText(queued[0].Title), "RE:Hello");
     EXPECT_EQ(readNow, (std::vector<std::uint32_t>{READNOW_RESCAN}));
+}
+
+// A folder stands where the message file should be: the reader pane, Read and Reply each
+// take it for a missing message, and the window goes on.
+TEST_F(BbsCommandsWindowTest, AMessageThatIsAFolderIsAMissingMessageAndTheListGoesOn) {
+    Write(Key::BbsListKind, "1");  // the reader pane follows the selection
+    INDEXREC original = Record(9, 'N', "Hello");
+    SetField(original.From, "AB1CD");
+    qim::test::WriteIndex("BBS/BBS.RCV", {original});
+    fs::create_directory("BBS/9.MSG");
+    auto view = Open();
+    Select(*view, {0});
+    EXPECT_TRUE(view->Reader()->toPlainText().isEmpty());
+    view->Command(CM_READMSG);
+    view->Command(CM_REPLYMSG);
+    EXPECT_EQ(dialogs.shown, (std::vector<qim::test::Box>{
+                                 {"That Message Doesn't Exist !", "QIMWIN", BoxIcon::Stop},
+                                 {"Msg Not Exists !", "QIMBBS", BoxIcon::Stop}}));
+    EXPECT_TRUE(spawns.spawned.empty());
+    EXPECT_EQ(Statuses(), "N");
+    EXPECT_FALSE(fs::exists("SEND/AB1CD.TXT"));
+    EXPECT_TRUE(view->isVisible());
 }
 
 TEST_F(BbsCommandsWindowTest, ReadingAPartShowsTheProgressBoxAndOpensTheFile) {

@@ -1,6 +1,7 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,9 @@ TEST(DosPath, AWholeFileReadsEveryByteAndOnlyFromAPlainFile) {
     EXPECT_EQ(platform::ReadWholeFile("A.TXT"), bytes);
     EXPECT_EQ(platform::ReadWholeFile("SEND"), std::nullopt);
     EXPECT_EQ(platform::ReadWholeFile("none.txt"), std::nullopt);
+    // A FIFO without a writer: no wait, no bytes.
+    ASSERT_EQ(::mkfifo("SEND/PIPE", 0644), 0);
+    EXPECT_EQ(platform::ReadWholeFile("send\\pipe"), std::nullopt);
 }
 
 TEST(DosPath, AWholeFileReplacesTheOldOneInOneStep) {
