@@ -44,7 +44,7 @@ int MatchWords(std::string_view list, Match match) {
 }
 
 // True when a line was read, false at the end of the file with nothing read.
-bool ReadLine(std::string& line, int max, std::FILE* file) {
+bool ReadLine(std::string& line, int max, ByteSource& source) {
     if (max <= 0) {
         line.clear();
         return true;
@@ -52,7 +52,7 @@ bool ReadLine(std::string& line, int max, std::FILE* file) {
     const auto limit = static_cast<std::size_t>(max);
     std::string got;
     while (got.size() < limit) {
-        const int c = std::fgetc(file);
+        const int c = source.ReadByte();
         if (c == EOF) {
             if (got.empty()) return false;
             break;
@@ -119,8 +119,13 @@ std::string* ReplaceAllText(std::string& text, std::string_view oldText, std::st
     return CountReplaceAllText(text, oldText, newText) > 0 ? &text : nullptr;
 }
 
+int ReadTextLine(std::string& line, int max, ByteSource& source) {
+    return ReadLine(line, max, source) ? 1 : 0;
+}
+
 int ReadTextLine(std::string& line, int max, std::FILE* file) {
-    return ReadLine(line, max, file) ? 1 : 0;
+    FileByteSource source(file);
+    return ReadTextLine(line, max, source);
 }
 
 std::string_view BaseCall(std::string_view call) {

@@ -43,11 +43,44 @@ std::string* ReplaceAllText(std::string& text, std::string_view oldText, std::st
 // As ReplaceAllText; the number of replacements (0 for an empty `oldText`).
 int CountReplaceAllText(std::string& text, std::string_view oldText, std::string_view newText);
 
+// Where the line reader takes its bytes from, one at a time.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // The next byte (0..255), or EOF at the end.
+    virtual int ReadByte() = 0;
+};
+
+// Reads an open stdio file; the file stays the caller's.
+class FileByteSource final : public ByteSource {
+  public:
+    explicit FileByteSource(std::FILE* file) : file_(file) {}
+    int ReadByte() override { return std::fgetc(file_); }
+
+  private:
+    std::FILE* file_;
+};
+
+// Reads bytes held in memory; the bytes must outlive the source.
+class TextByteSource final : public ByteSource {
+  public:
+    explicit TextByteSource(std::string_view bytes) : bytes_(bytes) {}
+    int ReadByte() override {
+        if (next_ >= bytes_.size()) return EOF;
+        return static_cast<unsigned char>(bytes_[next_++]);
+    }
+
+  private:
+    std::string_view bytes_;
+    std::size_t next_ = 0;
+};
+
 // Reads one line of at most `max` characters. CR and LF before the first character are
 // skipped (empty lines and the LF of CR LF pass by); one after it ends the line and is
 // consumed. After `max` characters reading stops without looking further: the rest of the line
 // comes with the next call. 1 when a line was read; 0 at the end of the file, `line` then
 // unchanged. With `max` 0 or less nothing is read, `line` becomes empty and the result is 1.
+int ReadTextLine(std::string& line, int max, ByteSource& source);
 int ReadTextLine(std::string& line, int max, std::FILE* file);
 
 // The call without its SSID: the part before the first '-' ("QQ9ZZZ-1" gives "QQ9ZZZ").

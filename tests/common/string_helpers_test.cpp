@@ -185,6 +185,18 @@ std::vector<LineCase> LineCases() {
     };
 }
 
+TEST(StringHelpers, ReadTextLineFromMemory) {
+    for (const LineCase& c : LineCases()) {
+        qim::TextByteSource source(c.input);
+        std::string line = kUntouched;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            const int result = qim::ReadTextLine(line, c.max, source);
+            EXPECT_EQ(result, c.reads[i].result) << c.name << ", read " << i;
+            EXPECT_EQ(line, c.reads[i].line) << c.name << ", read " << i;
+        }
+    }
+}
+
 TEST(StringHelpers, ReadTextLineFromFile) {
     for (const LineCase& c : LineCases()) {
         std::FILE* file = std::tmpfile();
