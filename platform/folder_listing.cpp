@@ -17,18 +17,19 @@ namespace {
 
 constexpr std::size_t kMaxListings = 64;
 constexpr std::size_t kMinProbes = 16;
-constexpr std::size_t kMaxProbes = 1024;
-
-// How many spellings may be tried one by one rather than the folder read: a try costs
-// about as much as reading a dozen names, and what was read is kept, so in a small folder
-// only a few. The folder's size in bytes tells roughly how many names it holds (about 24
-// bytes each on the common file systems).
-std::size_t ProbesWorthIt(const struct stat& folder) {
-    const auto names = static_cast<std::size_t>(std::max<off_t>(folder.st_size, 0)) / 24;
-    return std::clamp(names / 16, kMinProbes, kMaxProbes);
-}
+constexpr std::size_t kMaxProbes = 16384;
 constexpr std::uint32_t kWatchedEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+
+// How many spellings in all may be tried one by one in a folder before it is read once:
+// a try costs about as much as reading two names, so spelling by spelling until the
+// tries have cost what a reading would (then what was read serves every later lookup).
+// The folder's size in bytes tells roughly how many names it holds (about 24 bytes each
+// on the common file systems).
+std::size_t ProbesWorthIt(const struct stat& folder) {
+    const auto names = static_cast<std::size_t>(std::max<off_t>(folder.st_size, 0)) / 24;
+    return std::clamp(names / 2, kMinProbes, kMaxProbes);
+}
 
 timespec WallClock() {
     timespec now{};
@@ -73,6 +74,19 @@ void FolderListings::Listing::Remove(const std::string& name) {
     const auto at = std::lower_bound(names.begin(), names.end(), name);
     if (at != names.end() && *at == name) names.erase(at);
     if (names.empty()) spellings.erase(found);
+}
+
+// A learnt answer is the first spelling that exists, or none: a spelling added comes
+// first or not, and only the removal of the first one leaves the next one unknown.
+void FolderListings::Listing::Learn(std::uint32_t mask, std::string name) {
+    const auto found = learned.find(UpperCaseWith(name, table));
+    if (found == learned.end()) return;
+    std::optional<std::string>& first = found->second;
+    if (mask & (IN_CREATE | IN_MOVED_TO)) {
+        if (!first || name < *first) first = std::move(name);
+    } else if (mask & (IN_DELETE | IN_MOVED_FROM)) {
+        if (first && *first == name) learned.erase(found);
+    }
 }
 
 FolderListings::FolderListings() : FolderListings(Options{}) {}
@@ -184,10 +198,15 @@ std::optional<std::string> FolderListings::FirstSpelling(const std::string& fold
         if (fresh.watch >= 0 || fresh.stampsTrusted) kept = Keep(std::move(fresh));
     }
 
-    if (auto probed = Probe(fd, name, table, ProbesWorthIt(info))) {
+    const std::size_t budget = ProbesWorthIt(info);
+    const std::size_t spent = kept != nullptr ? kept->probes : 0;
+    if (auto probed = Probe(fd, name, table, spent < budget ? budget - spent : 0)) {
         ::close(fd);
-        if (kept != nullptr) kept->learned[key] = *probed;
-        return *probed;
+        if (kept != nullptr) {
+            kept->learned[key] = probed->second;
+            kept->probes += probed->first;
+        }
+        return probed->second;
     }
     Spellings names;
     const bool whole = ReadNames(fd, table, names);
@@ -207,11 +226,10 @@ std::optional<std::string> FolderListings::FirstSpelling(const std::string& fold
 }
 
 // A name of at most `most` spellings is settled by trying each of them in sorted order:
-// the first that exists is the first in the folder's sorted listing. Nothing when there
-// are more.
-std::optional<std::optional<std::string>> FolderListings::Probe(int folderFd, std::string_view name,
-                                                                const UpperTable& table,
-                                                                std::size_t most) const {
+// the first that exists is the first in the folder's sorted listing. The tries made and
+// the answer; nothing when there are more spellings.
+std::optional<std::pair<std::size_t, std::optional<std::string>>> FolderListings::Probe(
+    int folderFd, std::string_view name, const UpperTable& table, std::size_t most) const {
     // For each position the bytes of its upper case, sorted.
     std::vector<std::string> choices(name.size());
     std::size_t spellings = 1;
@@ -228,14 +246,14 @@ std::optional<std::optional<std::string>> FolderListings::Probe(int folderFd, st
         for (std::size_t i = 0; i < name.size(); ++i) candidate[i] = choices[i][pick[i]];
         struct stat info {};
         if (::fstatat(folderFd, candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-            return candidate;
+            return std::pair{n + 1, std::optional<std::string>(candidate)};
         // The next spelling in sorted order: the last position turns fastest.
         for (std::size_t i = name.size(); i-- > 0;) {
             if (++pick[i] < choices[i].size()) break;
             pick[i] = 0;
         }
     }
-    return std::optional<std::string>();
+    return std::pair{spellings, std::optional<std::string>()};
 }
 
 bool FolderListings::StillWhole(const Listing& listing, const struct stat& now,
@@ -281,7 +299,7 @@ void FolderListings::ApplyEvents() {
             if (event.len == 0) continue;
             std::string name(named, ::strnlen(named, event.len));
             if (!listing->complete) {
-                listing->learned.erase(UpperCaseWith(name, listing->table));
+                listing->Learn(event.mask, std::move(name));
             } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
                 listing->Add(std::move(name));
             } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {

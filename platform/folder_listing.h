@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -24,17 +25,21 @@ using UpperTable = std::array<unsigned char, 256>;
 UpperTable CurrentUpperTable();
 std::string UpperCaseWith(std::string_view s, const UpperTable& table);
 
-// A kept listing is used while it is known to be whole:
+// What is known of a folder (the answers of earlier lookups, or every name once it was
+// read) is used while it is known to be current:
 // - watched (inotify, on a local file system): every name created, removed or renamed in
-//   the folder since the watch began is applied as told, in order; a lost event (queue
-//   overflow), the folder's removal or a change of locale drops the listing;
+//   the folder since the watch began, before anything was looked at, is applied as told, in
+//   order; a lost event (queue overflow), the folder's removal or a change of locale drops
+//   what is known;
 // - otherwise by its stamps: the folder's device, inode, size and nanosecond change and
-//   modification times are as they were when it was read, and it was read at least
+//   modification times are as they were when it was first looked at, and that was at least
 //   `kStampMarginSeconds` after its last change. A change within the same timestamp tick as
-//   the one before it leaves the stamps alone, so a listing of a folder changed that
-//   recently is read again for every lookup until the folder has been still long enough.
-// Listings belong to the folder (device and inode), not to the path that named it: a
-// folder renamed, replaced or reached from another current directory finds its own.
+//   the one before it leaves the stamps alone, so nothing is kept of a folder changed that
+//   recently: it is looked at afresh for every lookup until it has been still long enough.
+// A name of few spellings is settled by trying each, in sorted order; a folder is read
+// for a name of more, or once the tries have cost what reading it would. What is known belongs to the folder (device and inode), not to
+// the path that named it: a folder renamed, replaced or reached from another current
+// directory finds its own.
 class FolderListings {
   public:
     static constexpr int kStampMarginSeconds = 3;
@@ -50,8 +55,7 @@ class FolderListings {
 
     // Of the names in `folder` ("" for the current directory) equal to `name` in any case
     // (std::toupper byte by byte), the first in sorted order; nothing when there is none
-    // or the folder cannot be read. A name of few spellings (16, more in a large folder)
-    // is looked up by trying them, without reading the folder.
+    // or the folder cannot be read.
     std::optional<std::string> FirstSpelling(const std::string& folder, std::string_view name);
 
     // Folders read in full so far.
@@ -60,7 +64,7 @@ class FolderListings {
   private:
     using Spellings = std::unordered_map<std::string, std::vector<std::string>>;
     // What is known of one folder: every name (`complete`), or the answers of the lookups
-    // so far, each dropped when a name of its key changes.
+    // so far, kept up with the names that change.
     struct Listing {
         dev_t dev = 0;
         ino_t ino = 0;
@@ -73,18 +77,18 @@ class FolderListings {
         bool complete = false;
         Spellings spellings;  // upper-case key: the spellings, sorted
         std::unordered_map<std::string, std::optional<std::string>> learned;
+        std::size_t probes = 0;  // spellings tried so far
         std::uint64_t lastUse = 0;
 
         void Add(std::string name);
         void Remove(const std::string& name);
-        void Changed(std::string name);
+        void Learn(std::uint32_t mask, std::string name);
     };
 
     Listing* Find(dev_t dev, ino_t ino);
     Listing* Keep(Listing listing);
-    std::optional<std::optional<std::string>> Probe(int folderFd, std::string_view name,
-                                                    const UpperTable& table,
-                                                    std::size_t most) const;
+    std::optional<std::pair<std::size_t, std::optional<std::string>>> Probe(
+        int folderFd, std::string_view name, const UpperTable& table, std::size_t most) const;
     bool ReadNames(int folderFd, const UpperTable& table, Spellings& names);
     void StartAfresh();
     void ApplyEvents();

@@ -197,6 +197,12 @@ TEST(DosPath, ChangesByAnotherProgramAreSeenAtOnce) {
     EXPECT_EQ(MapPath("bbs\\other.TXT"), "BBS/OTHER.txt");
     RunOutside({"rm", "BBS/OTHER.txt", "BBS/Other.txt"});
     EXPECT_EQ(MapPath("bbs\\other.TXT"), "BBS/OTHER.TXT");
+    // A name of few spellings, settled by trying them: what was learnt goes with a change.
+    EXPECT_EQ(MapPath("bbs\\A.TXT"), "BBS/A.TXT");
+    RunOutside({"touch", "BBS/a.txt"});
+    EXPECT_EQ(MapPath("bbs\\A.TXT"), "BBS/a.txt");
+    RunOutside({"mv", "BBS/a.txt", "BBS/A.tXt"});
+    EXPECT_EQ(MapPath("bbs\\a.TXT"), "BBS/A.tXt");
 }
 
 TEST(DosPath, ARenamedFolderTakesItsNamesAlong) {
