@@ -1,9 +1,13 @@
 // The BBS list over a large index: opening and showing 100,000 records, sorting them by
 // title, and showing a folder three levels deep, with the time of each and the memory the
-// process took. Everything happens in a fresh folder under the system's temp folder.
+// process took; then the reader showing selected messages with 20,000 message files in
+// BBS\ (goal: each within 50 ms). Everything happens in a fresh folder under the system's
+// temp folder.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +22,8 @@
 #include "common/station_setup.h"
 #include "lister/bbs_view.h"
 #include "lister/lister_shell.h"
+#include "lister/qt/reader_window.h"
+#include "platform/dos_path.h"
 #include "tests/lister/lister_fakes.h"
 
 namespace {
@@ -68,16 +74,33 @@ void WriteIndex(int count) {
     }
 }
 
+// Message files for the records numbered 11 on, as the forwarder names them, with the
+// routing lines a BBS puts first.
+void WriteMessageFiles(int files) {
+    for (int i = 0; i < files; ++i) {
+        const int number = 11 + i;
+        std::ofstream out("BBS/" + std::to_string(number) + ".MSG", std::ios::binary);
+        out << "R:020304/1000Z @:QQ9BBS.#EU\r\nR:020304/0958Z @:QQ8BBS.#EU\r\n\r\n";
+        for (int line = 0; line < 60; ++line)
+            out << "Line " << line << " of message " << number
+                << ": the packet station forwards the bulletin.\r\n";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int messageFiles = std::min(count, argc > 2 ? std::atoi(argv[2]) : 20000);
     std::string pattern = (std::filesystem::temp_directory_path() / "qimbench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(pattern);
     (void)qim::CreateStationFolders(qim::kListerFolders);
     WriteIndex(count);
+    WriteMessageFiles(messageFiles);
 
     const qim::Settings settings(qim::Program::Lister,
                                  (std::filesystem::current_path() / "QIMBBS.INI").string());
@@ -121,6 +144,29 @@ int main(int argc, char** argv) {
     const double rootSeconds = Seconds(start);
     const long rssEnd = StatusKb("VmRSS:");
 
+    // The reader: rows selected across the sorted list, each message loaded and marked.
+    view.ColumnClick(view.Columns().Position(qim::COL_TITLE));
+    qim::ReaderWindow reader;
+    reader.resize(600, 400);
+    std::vector<double> showSeconds;
+    int shownMessages = 0;
+    const std::uint64_t readsBefore = platform::FolderReads();
+    for (int pick = 0; pick < 50; ++pick) {
+        const int row = static_cast<int>(static_cast<long long>(pick) * 7919 % view.List().RowCount());
+        start = Clock::now();
+        if (view.List().TakeSelectedRow(row)) {
+            if (auto record = view.List().ReadRecord(view.List().ItemOffset(row))) {
+                if (reader.ShowMessage(record->Number, settings)) {
+                    ++shownMessages;
+                    view.MsgShown(row, *record);
+                }
+            }
+        }
+        showSeconds.push_back(Seconds(start));
+    }
+    const std::uint64_t readerFolderReads = platform::FolderReads() - readsBefore;
+    std::sort(showSeconds.begin(), showSeconds.end());
+
     std::printf("index: %d records (%.1f MB)\n", count,
                 static_cast<double>(std::filesystem::file_size("BBS/BBS.RCV")) / 1e6);
     std::printf("open and show the list : %8.3f s  (%d rows)\n", openSeconds, shown);
@@ -132,6 +178,14 @@ int main(int argc, char** argv) {
                 rssBefore, rssShown, rssEnd, StatusKb("VmHWM:"));
     std::printf("list memory (growth over the index written): %.1f MB\n",
                 static_cast<double>(rssEnd - rssBefore) / 1024.0);
+    constexpr double kReaderGoal = 0.050;
+    std::printf(
+        "reader, %d message files in BBS\\: %zu rows selected (%d with a file), median %.2f ms, "
+        "slowest %.2f ms, %llu folder reads\n",
+        messageFiles, showSeconds.size(), shownMessages, 1000 * showSeconds[showSeconds.size() / 2],
+        1000 * showSeconds.back(), static_cast<unsigned long long>(readerFolderReads));
+    std::printf("verdict (goal: the reader shows a selected message within %.0f ms): %s\n",
+                1000 * kReaderGoal, showSeconds.back() <= kReaderGoal ? "goal met" : "GOAL MISSED");
 
     std::filesystem::current_path(old);
     std::error_code ignored;

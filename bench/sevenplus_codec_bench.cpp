@@ -1,8 +1,11 @@
 // 7PLUS encoding and decoding of a 5 MB file against base64 on the same file, in the
-// same run. Prints MB/s (1 MB = 10^6 bytes) for each, best of several rounds, and the
-// verdict against the goal: 7PLUS within 3x of base64's time both ways.
+// same run, in an empty folder and in one holding 3000 other files. Prints MB/s (1 MB =
+// 10^6 bytes) for each, best of several rounds, and the verdicts against the goals:
+// 7PLUS within 3x of base64's time both ways, and the full folder within 1.2x of the empty
+// one.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "platform/dos_path.h"
 #include "platform/process.h"
 #include "sevenplus/converter_host.h"
 #include "sevenplus/converter_window.h"
@@ -58,40 +62,81 @@ void Run(const std::vector<std::string>& argv, const char* input, const char* ou
     }
 }
 
+// 7PLUS encoding and decoding in `root`, best of `rounds`: the encoder writes its parts
+// beside data.bin, the decoder rebuilds the file in recv/.
+struct Codec {
+    double encode = 0;
+    double decode = 0;
+    std::uint64_t encodeReads = 0;  // folders read by the path mapping in all rounds
+    std::uint64_t decodeReads = 0;
+    std::uintmax_t encodedBytes = 0;
+};
+
+bool IsPart(const fs::path& path) {
+    const std::string extension = path.extension().string();
+    return extension.size() == 4 && (extension[1] == 'P' || extension[1] == 'p');
+}
+
+Codec Measure(const fs::path& root, int rounds) {
+    Codec codec;
+    fs::current_path(root);
+    auto removeParts = [&] {
+        for (const auto& entry : fs::directory_iterator(root))
+            if (IsPart(entry.path())) fs::remove(entry.path());
+    };
+    std::uint64_t reads = platform::FolderReads();
+    // Parts of 512 lines: the default 138 would need more than 255 parts for 5 MB.
+    codec.encode = BestSeconds(rounds, removeParts, [] {
+        if (Run("data.bin -S -Y") != qim::CNV_OK) std::exit(1);
+    });
+    codec.encodeReads = platform::FolderReads() - reads;
+    for (const auto& entry : fs::directory_iterator(root))
+        if (IsPart(entry.path())) codec.encodedBytes += entry.file_size();
+    fs::current_path(root / "recv");
+    reads = platform::FolderReads();
+    codec.decode = BestSeconds(
+        rounds, [] { fs::remove("DATA.BIN"); fs::remove("data.bin"); },
+        [&] {
+            if (Run((root / "data.p01").string()) != qim::CNV_OK) std::exit(1);
+        });
+    codec.decodeReads = platform::FolderReads() - reads;
+    fs::current_path(root);
+    return codec;
+}
+
 }  // namespace
 
 int main() {
     constexpr std::size_t kSize = 5 * 1024 * 1024;
     constexpr int kRounds = 7;
+    constexpr int kOtherFiles = 3000;
     // Both tools write to the same file system; a memory one keeps the disk's moods out
     // of the figures.
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path root = base / ("qim7p_bench." + std::to_string(::getpid()));
-    fs::create_directories(root / "recv");
-    fs::current_path(root);
+    const fs::path emptyRoot = root / "empty";
+    const fs::path fullRoot = root / "full";
 
     std::string data(kSize, '\0');
     std::mt19937 random(1);
     for (char& c : data) c = static_cast<char>(random());
-    std::ofstream("data.bin", std::ios::binary)
-        .write(data.data(), static_cast<std::streamsize>(kSize));
+    for (const fs::path& folder : {emptyRoot, fullRoot}) {
+        fs::create_directories(folder / "recv");
+        std::ofstream(folder / "data.bin", std::ios::binary)
+            .write(data.data(), static_cast<std::streamsize>(kSize));
+    }
+    // Other files beside the parts and beside the rebuilt file, as in a station folder.
+    for (int i = 0; i < kOtherFiles; ++i) {
+        const std::string name = std::to_string(1000 + i) + (i % 2 ? ".MSG" : ".txt");
+        std::ofstream(fullRoot / name) << "x";
+        std::ofstream(fullRoot / "recv" / name) << "x";
+    }
 
-    // Parts of 512 lines: the default 138 would need more than 255 parts for 5 MB.
-    auto removeParts = [&] {
-        for (const auto& entry : fs::directory_iterator(root))
-            if (entry.path().extension().string().rfind(".P", 0) == 0) fs::remove(entry.path());
-    };
-    const double encode = BestSeconds(kRounds, removeParts, [] {
-        if (Run("data.bin -S -Y") != qim::CNV_OK) std::exit(1);
-    });
-    fs::current_path(root / "recv");
-    const double decode = BestSeconds(
-        kRounds, [] { fs::remove("DATA.BIN"); },
-        [&] {
-            if (Run((root / "data.p01").string()) != qim::CNV_OK) std::exit(1);
-        });
-    fs::current_path(root);
+    // Side by side: the empty folder, then the full one, then base64 in the empty one.
+    const Codec empty = Measure(emptyRoot, kRounds);
+    const Codec full = Measure(fullRoot, kRounds);
+    fs::current_path(emptyRoot);
     const double base64 = BestSeconds(
         kRounds, [] { fs::remove("data.b64"); }, [] { Run({"base64"}, "data.bin", "data.b64"); });
     const double base64d = BestSeconds(
@@ -128,26 +173,43 @@ int main() {
         });
     if (back != data.substr(0, back.size())) std::exit(1);
 
-    std::uintmax_t encoded = 0;
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.path().extension().string().rfind(".P", 0) == 0) encoded += entry.file_size();
     const double mb = static_cast<double>(kSize) / 1e6;
-    std::printf("5 MB file (%zu bytes), %ju bytes of 7PLUS text, best of %d\n", kSize, encoded,
-                kRounds);
-    std::printf("%-20s %8.1f MB/s\n", "7PLUS encode", mb / encode);
+    std::printf("5 MB file (%zu bytes), %ju bytes of 7PLUS text, best of %d\n", kSize,
+                empty.encodedBytes, kRounds);
+    std::printf("%-20s %8s %14s\n", "", "empty", "3000 files");
+    std::printf("%-20s %8.1f %8.1f MB/s   folder reads in all rounds: %llu, %llu\n", "7PLUS encode",
+                mb / empty.encode, mb / full.encode,
+                static_cast<unsigned long long>(empty.encodeReads),
+                static_cast<unsigned long long>(full.encodeReads));
+    std::printf("%-20s %8.1f %8.1f MB/s   folder reads in all rounds: %llu, %llu\n", "7PLUS decode",
+                mb / empty.decode, mb / full.decode,
+                static_cast<unsigned long long>(empty.decodeReads),
+                static_cast<unsigned long long>(full.decodeReads));
     std::printf("%-20s %8.1f MB/s\n", "base64", mb / base64);
-    std::printf("%-20s %8.1f MB/s\n", "7PLUS decode", mb / decode);
     std::printf("%-20s %8.1f MB/s\n", "base64 -d", mb / base64d);
     std::printf("%-20s %8.1f MB/s\n", "line coding only", mb / coding);
     std::printf("%-20s %8.1f MB/s\n", "line decoding only", mb / uncoding);
-    // Times as multiples of base64's: the goal is 3x at most both ways.
+    // Times as multiples of base64's: the goal is 3x at most both ways, in either folder,
+    // and the full folder within 1.2x of the empty one.
     constexpr double kGoal = 3;
-    const double encodeRatio = encode / base64;
-    const double decodeRatio = decode / base64d;
-    std::printf("encode takes %.2fx the time of base64, decode %.2fx that of base64 -d\n",
-                encodeRatio, decodeRatio);
-    std::printf("verdict (goal: within %.0fx both ways): %s\n", kGoal,
+    constexpr double kFolderGoal = 1.2;
+    const double encodeRatio = std::max(empty.encode, full.encode) / base64;
+    const double decodeRatio = std::max(empty.decode, full.decode) / base64d;
+    const double encodeFolder = full.encode / empty.encode;
+    const double decodeFolder = full.decode / empty.decode;
+    std::printf("encode takes %.2fx / %.2fx the time of base64, decode %.2fx / %.2fx that of "
+                "base64 -d (empty / 3000 files)\n",
+                empty.encode / base64, full.encode / base64, empty.decode / base64d,
+                full.decode / base64d);
+    std::printf("the folder of 3000 files takes %.2fx the time of the empty one to encode, "
+                "%.2fx to decode\n",
+                encodeFolder, decodeFolder);
+    std::printf("verdict (goal: within %.0fx of base64 both ways): %s\n", kGoal,
                 encodeRatio <= kGoal && decodeRatio <= kGoal ? "goal met" : "GOAL MISSED");
+    std::printf("verdict (goal: 3000 files within %.1fx of the empty folder both ways): %s\n",
+                kFolderGoal,
+                encodeFolder <= kFolderGoal && decodeFolder <= kFolderGoal ? "goal met"
+                                                                           : "GOAL MISSED");
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
     return 0;

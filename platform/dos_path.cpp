@@ -1,5 +1,7 @@
 #include "platform/dos_path.h"
 
+#include "platform/folder_listing.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,13 +90,33 @@ SplitPath Split(std::string_view path) {
     return split;
 }
 
-// The existing spelling of `name` in `folder`, or nothing.
+FolderListings& Listings() {
+    static FolderListings* const listings = new FolderListings;  // lives until the exit
+    return *listings;
+}
+
+// True when no byte sorts before `upper` and maps to it: then a name spelt in upper case
+// sorts before every other spelling of it.
+bool UpperSortsFirst(std::string_view upper, const UpperTable& table) {
+    for (const char c : upper) {
+        const auto u = static_cast<unsigned char>(c);
+        if (table[u] != u) return false;
+        for (unsigned b = 0; b < u; ++b)
+            if (table[b] == u) return false;
+    }
+    return true;
+}
+
+// The existing spelling of `name` in `folder`, or nothing. When several spellings exist,
+// the name as given wins, else the first in sorted order: the upper-case spelling when it
+// exists, found without reading the folder.
 std::optional<std::string> FindSpelling(const std::string& folder, const std::string& name) {
-    const std::string exact = Join(folder, name);
-    if (name == ".." || Exists(exact)) return name;
-    for (const std::string& candidate : ListFolder(folder))
-        if (SameIgnoringCase(candidate, name)) return candidate;
-    return std::nullopt;
+    if (name == ".." || Exists(Join(folder, name))) return name;
+    const UpperTable table = CurrentUpperTable();
+    std::string upper = UpperCaseWith(name, table);
+    if (upper != name && UpperSortsFirst(upper, table) && Exists(Join(folder, upper)))
+        return upper;
+    return Listings().FirstSpelling(folder, name);
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
@@ -138,6 +160,8 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
+
+std::uint64_t FolderReads() { return Listings().Reads(); }
 
 std::string MapPath(std::string_view dosPath) {
     const SplitPath split = Split(dosPath);

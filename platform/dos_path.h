@@ -24,6 +24,11 @@ std::string MapPath(std::string_view dosPath);
 // (its folders are mapped as usual): for files the user or a sender named.
 std::string MapPathKeepingName(std::string_view dosPath);
 
+// Folders the mapping has read in full so far. A name found as given or in upper case
+// costs no folder read; other lookups read a folder once and keep what they read while
+// it is known unchanged.
+std::uint64_t FolderReads();
+
 // Files matching a DOS wildcard pattern ("SEND\*.OUT", "BBS\*.MSG", "*.P??") without
 // regard to case, as mapped paths. Sorted by the number a name starts with (names
 // without one last), then by name, so that "3.out" comes before "12.OUT".

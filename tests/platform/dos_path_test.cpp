@@ -9,12 +9,15 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/folder_listing.h"
+#include "platform/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FindFiles;
+using platform::FolderReads;
 using platform::MapPath;
 
 void Touch(const std::string& path) {
@@ -141,6 +144,114 @@ TEST(DosPath, AWholeFileAtALinuxPathKeepsItsSpelling) {
     EXPECT_FALSE(platform::ReplaceWholeFileAt(dir.path() + "/nowhere/x.txt", bytes));
     EXPECT_FALSE(fs::exists("nowhere"));
     EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 2);
+}
+
+
+// Several spellings side by side: the name as given wins, else the first in sorted order.
+// A name found as given or in upper case, or of few spellings, reads no folder; the others
+// read it once.
+TEST(DosPath, SpellingsSideBySideGiveTheFirstInSortedOrder) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string asked;
+        std::string mapped;
+        bool readsFolder;
+    };
+    const Case cases[] = {
+        {{"BBS/A.TXT", "BBS/a.txt"}, "bbs\\a.Txt", "BBS/A.TXT", false},
+        {{"BBS/A.TXT", "BBS/a.txt"}, "BBS\\a.txt", "BBS/a.txt", false},
+        {{"BBS/A.txt", "BBS/a.txt"}, "BBS\\A.TXT", "BBS/A.txt", false},
+        {{"BBS/a.TXT", "BBS/a.txt"}, "BBS\\A.TXT", "BBS/a.TXT", false},
+        {{"BBS/A.txt", "BBS/a.TXT"}, "BBS\\a.txt", "BBS/A.txt", false},
+        {{"BBS/12.msg"}, "BBS\\12.MSG", "BBS/12.msg", false},
+        {{"BBS/b.txt"}, "bbs\\a.txt", "BBS/A.TXT", false},
+        {{"Bbs/1.msg", "bbs/1.MSG"}, "BBS\\1.msg", "Bbs/1.msg", false},
+        // Too many spellings to try one by one.
+        {{"BBS/Notes.txt", "BBS/notes.TXT"}, "BBS\\NOTES.txt", "BBS/Notes.txt", true},
+        {{"BBS/notes.TXT", "BBS/notES.txt"}, "BBS\\NOTES.TXT", "BBS/notES.txt", true},
+        {{"BBS/b.txt"}, "bbs\\absent.txt", "BBS/ABSENT.TXT", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked + " among " + c.files.front() + ", " + c.files.back());
+        qim::test::TempDir dir;
+        for (const std::string& file : c.files) Touch(file);
+        const std::uint64_t reads = FolderReads();
+        EXPECT_EQ(MapPath(c.asked), c.mapped);
+        EXPECT_EQ(FolderReads() > reads, c.readsFolder);
+        const std::uint64_t once = FolderReads();
+        EXPECT_EQ(MapPath(c.asked), c.mapped);  // what was read is kept
+        EXPECT_EQ(FolderReads(), once);
+    }
+}
+
+void RunOutside(const std::vector<std::string>& argv) {
+    ASSERT_EQ(platform::RunProgram(argv), 0) << argv.front();
+}
+
+TEST(DosPath, ChangesByAnotherProgramAreSeenAtOnce) {
+    qim::test::TempDir dir;
+    Touch("BBS/1.MSG");
+    EXPECT_EQ(MapPath("bbs\\new.txt"), "BBS/NEW.TXT");
+    RunOutside({"touch", "BBS/new.txt"});
+    EXPECT_EQ(MapPath("bbs\\NEW.TXT"), "BBS/new.txt");
+    RunOutside({"mv", "BBS/new.txt", "BBS/Other.txt"});
+    EXPECT_EQ(MapPath("bbs\\NEW.TXT"), "BBS/NEW.TXT");
+    EXPECT_EQ(MapPath("bbs\\OTHER.TXT"), "BBS/Other.txt");
+    RunOutside({"touch", "BBS/OTHER.txt"});  // sorts first now
+    EXPECT_EQ(MapPath("bbs\\other.TXT"), "BBS/OTHER.txt");
+    RunOutside({"rm", "BBS/OTHER.txt", "BBS/Other.txt"});
+    EXPECT_EQ(MapPath("bbs\\other.TXT"), "BBS/OTHER.TXT");
+    // A name of few spellings, settled by trying them: what was learnt goes with a change.
+    EXPECT_EQ(MapPath("bbs\\A.TXT"), "BBS/A.TXT");
+    RunOutside({"touch", "BBS/a.txt"});
+    EXPECT_EQ(MapPath("bbs\\A.TXT"), "BBS/a.txt");
+    RunOutside({"mv", "BBS/a.txt", "BBS/A.tXt"});
+    EXPECT_EQ(MapPath("bbs\\a.TXT"), "BBS/A.tXt");
+}
+
+TEST(DosPath, ARenamedFolderTakesItsNamesAlong) {
+    qim::test::TempDir dir;
+    Touch("mailbox/notes.Txt");
+    EXPECT_EQ(MapPath("MAILBOX\\NOTES.TXT"), "mailbox/notes.Txt");
+    RunOutside({"mv", "mailbox", "oldmail"});
+    Touch("Mailbox/Notes.txt");
+    EXPECT_EQ(MapPath("MAILBOX\\NOTES.TXT"), "Mailbox/Notes.txt");
+    EXPECT_EQ(MapPath("OLDMAIL\\NOTES.TXT"), "oldmail/notes.Txt");
+    // The same folder reached from another current directory.
+    fs::current_path("Mailbox");
+    EXPECT_EQ(MapPath("notes.TXT"), "Notes.txt");
+    EXPECT_EQ(MapPath("..\\OLDMAIL\\NOTES.TXT"), "../oldmail/notes.Txt");
+}
+
+// Where no change is told, a listing is kept only while the folder's stamps are as read
+// and were already old when it was read.
+TEST(DosPath, AListingByItsStampsIsKeptOnlyOnceTheFolderWasStill) {
+    qim::test::TempDir dir;
+    Touch("BBS/bulletin1.msg");
+    timespec shift{};
+    platform::FolderListings listings({false, [&] {
+                                           timespec now{};
+                                           ::clock_gettime(CLOCK_REALTIME, &now);
+                                           now.tv_sec += shift.tv_sec;
+                                           return now;
+                                       }});
+    // Just changed: read for every lookup, and every change is seen.
+    EXPECT_EQ(listings.FirstSpelling("BBS", "BULLETIN1.MSG"), "bulletin1.msg");
+    RunOutside({"touch", "BBS/bulletin2.msg"});
+    EXPECT_EQ(listings.FirstSpelling("BBS", "BULLETIN2.MSG"), "bulletin2.msg");
+    EXPECT_EQ(listings.Reads(), 2u);
+    // Still for long enough: kept.
+    shift.tv_sec = platform::FolderListings::kStampMarginSeconds + 1;
+    EXPECT_EQ(listings.FirstSpelling("BBS", "BULLETIN1.MSG"), "bulletin1.msg");
+    EXPECT_EQ(listings.FirstSpelling("BBS", "BULLETIN3.MSG"), std::nullopt);
+    EXPECT_EQ(listings.Reads(), 3u);
+    // Another folder under the name: its own listing.
+    fs::rename("BBS", "OLD");
+    Touch("BBS/bulletin3.msg");
+    EXPECT_EQ(listings.FirstSpelling("BBS", "BULLETIN3.MSG"), "bulletin3.msg");
+    EXPECT_EQ(listings.FirstSpelling("BBS", "BULLETIN1.MSG"), std::nullopt);
+    EXPECT_EQ(listings.Reads(), 4u);
+    EXPECT_EQ(listings.FirstSpelling("OLD", "BULLETIN1.MSG"), "bulletin1.msg");
 }
 
 }  // namespace
