@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPixmap>
@@ -85,10 +87,22 @@ std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomC
     return dialog.selectedColor();
 }
 
+QString DrawnFontStyle(const QFont& font) {
+    const QFontInfo drawn(font);
+    const QString style = drawn.styleName();
+    return QFontDatabase::styles(drawn.family()).contains(style) ? style : QString();
+}
+
 std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) {
     if (Hooks().font) return Hooks().font(initial);
+    // The dialog looks the style up by name and, not finding it, opens on the face's
+    // first style: a plain font would turn oblique or bold on an unchanged OK.
+    QFont start = initial;
+    if (start.styleName().isEmpty()) {
+        start.setStyleName(DrawnFontStyle(start));
+    }
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, owner);
+    const QFont chosen = QFontDialog::getFont(&ok, start, owner);
     if (!ok) return std::nullopt;
     return chosen;
 }
