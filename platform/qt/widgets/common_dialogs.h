@@ -54,7 +54,9 @@ struct OpenFileResult {
     int error = 0;  // the dialog's failure code; 0 when the user cancelled
 };
 
-// Only existing files in existing folders; the current directory stays as it is.
+// Only existing files in existing folders. Starts in the current directory, which stays
+// as it is; the filters choose what is listed, a file typed by name opens whatever its
+// type.
 OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request);
 
 // The save dialog on the same request, starting from `initial`; it asks before an existing
