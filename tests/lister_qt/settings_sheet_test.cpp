@@ -341,17 +341,18 @@ TEST_F(SettingsSheetTest, APlainOkLeavesEveryByteOfTheSettingsFile) {
         const char* block;  // [FREADER]
         bool italic;        // the style the dialog opens on
         bool bold;
+        int pixels;  // the size it opens on; a stand-in is drawn 13 pixels high at least
     } fonts[] = {
         // Not installed: a stand-in draws it, and its first style is oblique.
         {"HEIGHT=8\r\nWIDTH=0\r\nSET=255\r\nNAME=TERMINAL GREEK 737 (437G)\r\nITALIC=0\r\n"
          "STRIKEOUT=0\r\nUNDERLINE=0\r\nBOLD=0\r\nESCAPEMENT=0\r\n",
-         false, false},
+         false, false, 13},
         {"HEIGHT=-17\r\nWIDTH=7\r\nSET=0\r\nNAME=DejaVu Serif\r\nITALIC=1\r\nSTRIKEOUT=0\r\n"
          "UNDERLINE=1\r\nBOLD=700\r\nESCAPEMENT=900\r\n",
-         true, true},
+         true, true, 17},
         {"HEIGHT=-16\r\nWIDTH=0\r\nSET=255\r\nNAME=DejaVu Sans Mono\r\nITALIC=0\r\nSTRIKEOUT=1\r\n"
          "UNDERLINE=0\r\nBOLD=700\r\nESCAPEMENT=0\r\n",
-         false, true},
+         false, true, 16},
     };
     for (const ReaderFont& font : fonts) {
         SCOPED_TRACE(font.block);
@@ -382,6 +383,7 @@ TEST_F(SettingsSheetTest, APlainOkLeavesEveryByteOfTheSettingsFile) {
             EXPECT_EQ(current.italic(), font.italic) << current.styleName().toStdString();
             EXPECT_EQ(current.weight() >= QFont::Bold, font.bold)
                 << current.styleName().toStdString();
+            EXPECT_EQ(current.pointSize(), HeightToPoints(font.pixels, sheet->logicalDpiY()));
             opened = true;
             dialog->accept();
         });
