@@ -195,6 +195,12 @@ void BBSVIEW::AfterListUpdate(const ShellEvent& event) {
             break;
         case ShellEvent::Kind::RowChanged:
             model_->RowChanged(event.row);
+            // A message that arrives for the row in the reader is shown as a new selection
+            // would be: the row is the same, its record is not.
+            if (core_.OwnerDrawn() && event.row == ReaderRow()) {
+                core_.List().TakeSelectedRow(event.row);
+                ShowInReader(event.row);
+            }
             break;
         default:
             break;
@@ -270,15 +276,19 @@ void BBSVIEW::CmColumns() {
         list_->ApplyColumns(core_.Columns());
 }
 
-void BBSVIEW::FollowSelection() {
+int BBSVIEW::ReaderRow() const {
     const std::vector<int> rows = list_->GetSelection();
-    if (rows.empty()) return;
+    if (rows.empty()) return -1;
     // The row drawn selected last: the current one when it is among them.
     const QModelIndex current = list_->currentIndex();
-    const int row = current.isValid() && list_->selectionModel()->isRowSelected(current.row())
-                        ? current.row()
-                        : rows.front();
-    if (core_.List().TakeSelectedRow(row)) ShowInReader(row);
+    return current.isValid() && list_->selectionModel()->isRowSelected(current.row())
+               ? current.row()
+               : rows.front();
+}
+
+void BBSVIEW::FollowSelection() {
+    const int row = ReaderRow();
+    if (row >= 0 && core_.List().TakeSelectedRow(row)) ShowInReader(row);
 }
 
 void BBSVIEW::ShowInReader(int row) {

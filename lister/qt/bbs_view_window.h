@@ -104,6 +104,8 @@ class BBSVIEW final : public ShareSplitter, public CommandTarget {
   private:
     class CommandHost;
 
+    // The selected row the reader of an owner-drawn list shows; -1 when none is selected.
+    int ReaderRow() const;
     void FollowSelection();
     void ShowInReader(int row);
     // Runs a message command on the selected rows and repaints the rows it changed.

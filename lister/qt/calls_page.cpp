@@ -26,7 +26,7 @@ CALLSDIAL::CALLSDIAL(TPropertySheet& sheet, Settings settings, ListerDialogs& di
 void CALLSDIAL::SetupWindow() {
     TPropertyPageDlg::SetupWindow();
     const auto show = [this](int id, Key key, Place place = Place::Default) {
-        Control<QLineEdit>(id)->setText(QString::fromStdString(settings_.Text(key, place)));
+        ShowIniText(Control<QLineEdit>(id), settings_.Text(key, place));
     };
     show(104, Key::PacketMyCall, Place::SettingsPage);
     show(105, Key::BbsBbsCall, Place::SettingsPage);
@@ -51,7 +51,7 @@ void CALLSDIAL::CmViaNode() {
 }
 
 int CALLSDIAL::Apply() {
-    const auto text = [this](int id) { return Control<QLineEdit>(id)->text().toStdString(); };
+    const auto text = [this](int id) { return IniTextOf(Control<QLineEdit>(id)); };
     settings_.Write(Key::PacketMyCall, text(104), Place::SettingsPage);
     settings_.Write(Key::BbsBbsCall, text(105), Place::SettingsPage);
     settings_.Write(Key::BbsPrefix, text(114));

@@ -33,13 +33,13 @@ CriteriaPage::CriteriaPage(TPropertySheet& sheet, DialogResource resource, Setti
 void CriteriaPage::SetupWindow() {
     TPropertyPageDlg::SetupWindow();
     for (const CriteriaField& field : fields_) {
-        Control<QLineEdit>(field.id)->setText(QString::fromStdString(settings_.Text(field.key)));
+        ShowIniText(Control<QLineEdit>(field.id), settings_.Text(field.key));
     }
 }
 
 int CriteriaPage::Apply() {
     for (const CriteriaField& field : fields_) {
-        settings_.Write(field.key, Control<QLineEdit>(field.id)->text().toStdString());
+        settings_.Write(field.key, IniTextOf(Control<QLineEdit>(field.id)));
     }
     return PSNRET_NOERROR;
 }

@@ -13,19 +13,12 @@
 namespace qim {
 namespace {
 
-void ShowText(QLineEdit* edit, const std::string& text) {
-    edit->setText(QString::fromStdString(text));
-}
-
-std::string TextOf(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-
 // A cancelled or failed dialog leaves the edit as it was, so OK cannot erase the setting.
+// The path chosen is shown as the bytes of its name, so OK stores those bytes.
 void Browse(QLineEdit* edit, std::string_view title, QWidget* owner) {
     const std::string chosen = BrowseFileName(title, owner, settings_text::kBrowseFilters,
                                               settings_text::kBrowseFilterIndex);
-    if (!chosen.empty()) ShowText(edit, chosen);
+    if (!chosen.empty()) ShowIniText(edit, chosen);
 }
 
 }  // namespace
@@ -36,8 +29,8 @@ RWEDITORDIAL::RWEDITORDIAL(TPropertySheet& sheet, Settings settings)
 
 void RWEDITORDIAL::SetupWindow() {
     TPropertyPageDlg::SetupWindow();
-    ShowText(Control<QLineEdit>(106), settings_.Text(Key::BbsWriteEditor, Place::SettingsPage));
-    ShowText(Control<QLineEdit>(104), settings_.Text(Key::BbsReadEditor, Place::SettingsPage));
+    ShowIniText(Control<QLineEdit>(106), settings_.Text(Key::BbsWriteEditor, Place::SettingsPage));
+    ShowIniText(Control<QLineEdit>(104), settings_.Text(Key::BbsReadEditor, Place::SettingsPage));
     QObject::connect(Control<QPushButton>(107), &QPushButton::clicked, Window(),
                      [this] { CmBrowseRead(); });
     QObject::connect(Control<QPushButton>(108), &QPushButton::clicked, Window(),
@@ -59,8 +52,8 @@ void RWEDITORDIAL::CmFonts() {
 }
 
 int RWEDITORDIAL::Apply() {
-    settings_.Write(Key::BbsWriteEditor, TextOf(Control<QLineEdit>(106)), Place::SettingsPage);
-    settings_.Write(Key::BbsReadEditor, TextOf(Control<QLineEdit>(104)), Place::SettingsPage);
+    settings_.Write(Key::BbsWriteEditor, IniTextOf(Control<QLineEdit>(106)), Place::SettingsPage);
+    settings_.Write(Key::BbsReadEditor, IniTextOf(Control<QLineEdit>(104)), Place::SettingsPage);
     return PSNRET_NOERROR;
 }
 
@@ -70,8 +63,10 @@ HEADERFOOTERDIAL::HEADERFOOTERDIAL(TPropertySheet& sheet, Settings settings)
 
 void HEADERFOOTERDIAL::SetupWindow() {
     TPropertyPageDlg::SetupWindow();
-    ShowText(Control<QLineEdit>(105), settings_.Text(Key::BbsHeaderFileStart, Place::SettingsPage));
-    ShowText(Control<QLineEdit>(106), settings_.Text(Key::BbsHeaderFileEnd, Place::SettingsPage));
+    ShowIniText(Control<QLineEdit>(105),
+                settings_.Text(Key::BbsHeaderFileStart, Place::SettingsPage));
+    ShowIniText(Control<QLineEdit>(106),
+                settings_.Text(Key::BbsHeaderFileEnd, Place::SettingsPage));
     QObject::connect(Control<QPushButton>(107), &QPushButton::clicked, Window(),
                      [this] { CmBrowseHeader(); });
     QObject::connect(Control<QPushButton>(108), &QPushButton::clicked, Window(),
@@ -87,8 +82,9 @@ void HEADERFOOTERDIAL::CmBrowseFooter() {
 }
 
 int HEADERFOOTERDIAL::Apply() {
-    settings_.Write(Key::BbsHeaderFileStart, TextOf(Control<QLineEdit>(105)), Place::SettingsPage);
-    settings_.Write(Key::BbsHeaderFileEnd, TextOf(Control<QLineEdit>(106)), Place::SettingsPage);
+    settings_.Write(Key::BbsHeaderFileStart, IniTextOf(Control<QLineEdit>(105)),
+                    Place::SettingsPage);
+    settings_.Write(Key::BbsHeaderFileEnd, IniTextOf(Control<QLineEdit>(106)), Place::SettingsPage);
     return PSNRET_NOERROR;
 }
 

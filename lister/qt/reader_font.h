@@ -16,9 +16,10 @@ inline constexpr std::string_view kReaderFontSection = "FREADER";
 
 LogFont ReadReaderFont(const Settings& settings);
 
-// The font dialog on the reader font (the face drawn now, with the effects). OK writes the
-// nine keys at once, whatever happens afterwards to the window that asked; true then. A
-// stand-in face left as it was keeps the stored face and character set.
+// The font dialog on the reader font (the face drawn now, in its size, style and
+// effects). OK writes the nine keys at once, whatever happens afterwards to the window
+// that asked; true then. What the dialog left as it opened keeps its stored value, so an
+// unchanged OK writes back what was stored, also for a face that a stand-in draws.
 bool ChooseReaderFont(QWidget* owner, const Settings& settings);
 
 // `rowFont` in the reader's face, bold and italic: a fixed-pitch face stands in for one

@@ -10,12 +10,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/qt/property_page.h"
 #include "common/settings.h"
 #include "lister/lister_host.h"
 #include "platform/qt/widgets/common_dialogs.h"
 
+class QLineEdit;
 class QSpinBox;
 class QWidget;
 
@@ -30,6 +32,11 @@ inline constexpr int DLG_MID = 205;
 inline constexpr int DLG_CALLS = 206;
 inline constexpr int DLG_LIST = 207;
 inline constexpr int DLG_LISTSET = 208;
+
+// A settings text in an edit and back, byte for byte, through the lister's one conversion
+// of stored texts; an upper-case edit shows the stored text as it stands.
+void ShowIniText(QLineEdit* edit, std::string_view bytes);
+std::string IniTextOf(const QLineEdit* edit);
 
 // The sheet with its eight pages, on `parent`.
 std::unique_ptr<TPropertySheet> MakeListerSheet(QWidget* parent, const Settings& settings,

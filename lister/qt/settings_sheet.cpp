@@ -1,5 +1,6 @@
 // File > Properties: the settings sheet "QIMBBS" with its eight pages, and what its OK
 // changes in the running lister.
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "lister/qt/reader_font.h"
 #include "lister/qt/settings_pages.h"
 #include "lister/qt/settings_texts.h"
+#include "platform/qt/widgets/dialog_controls.h"
 
 namespace qim {
 namespace {
@@ -25,6 +27,14 @@ void SizeForLargestPage(TPropertySheet& sheet) {
 }
 
 }  // namespace
+
+void ShowIniText(QLineEdit* edit, std::string_view bytes) {
+    platform::ShowStoredText(edit, AnsiText(bytes));
+}
+
+std::string IniTextOf(const QLineEdit* edit) {
+    return AnsiBytes(edit->text());
+}
 
 std::unique_ptr<TPropertySheet> MakeListerSheet(QWidget* parent, const Settings& settings,
                                                 ListerDialogs& dialogs) {

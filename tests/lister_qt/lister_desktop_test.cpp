@@ -9,12 +9,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <filesystem>
+#include <fstream>
 
 #include "common/window_messages.h"
 #include "lister/qt/about_dialog.h"
 #include "lister/qt/lister_app.h"
 #include "lister/qt/message_list_model.h"
 #include "lister/qt/pane_list_window.h"
+#include "lister/qt/reader_window.h"
 #include "platform/profile.h"
 #include "platform/qt/widgets/splash_window.h"
 #include "tests/lister_qt/lister_qt_fixture.h"
@@ -176,6 +179,45 @@ TEST_F(ListerDesktopTest, ListUpdatesFromTheForwarder) {
     bus.Deliver(BBSLISTUPDATE, LISTUPDATE_SEND, 42);  // the send list re-reads its file
     bus.Deliver(SEPTAWIN, 0, 0);
     EXPECT_EQ(model.rowCount(), 6);
+}
+
+// The forwarder marks a message received while its row is selected: an owner-drawn list
+// shows it then, as a new selection would; a change of another row leaves the reader.
+TEST_F(ListerDesktopTest, TheReaderFollowsTheSelectedRowsRecordWhenTheForwarderChangesIt) {
+    struct Case {
+        const char* listKind;
+        std::int32_t changed;  // the message whose record the forwarder rewrites
+        const char* readerFile;
+        char status;  // of message 8 after the update
+    } cases[] = {
+        {"1", 8, "bbs\\8.msg", MSG_STATUS_READ},
+        {"1", 7, "", MSG_STATUS_NEW},
+        {"0", 8, "", MSG_STATUS_NEW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.listKind) + " " + std::to_string(c.changed));
+        Write(Key::BbsListKind, c.listKind);
+        std::filesystem::remove("BBS/8.MSG");
+        qim::test::WriteIndex("BBS/BBS.RCV", {Record(7, 'N'), Record(8, 'C')});
+        auto lister = Start();
+        BBSVIEW* view = lister->Desktop()->BbsView();
+        view->List()->SelectRow(0);  // message 8, asked for and not yet here
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->Reader()->FileName().isEmpty());
+
+        std::ofstream("BBS/8.MSG", std::ios::binary) << "Arrived\r\n";
+        qim::test::WriteIndex("BBS/BBS.RCV", {Record(7, c.changed == 7 ? 'R' : 'N'),
+                                              Record(8, c.changed == 8 ? 'N' : 'C')});
+        bus.Deliver(BBSLISTUPDATE, LISTUPDATE_MSG, c.changed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->Reader()->FileName().toStdString(), c.readerFile);
+        EXPECT_EQ(view->Reader()->toPlainText().startsWith(QStringLiteral("Arrived")),
+                  *c.readerFile != '\0');
+        if (c.changed == 8) {
+            EXPECT_EQ(qim::test::ReadIndex("BBS/BBS.RCV")[1].Status, c.status);
+        }
+        Close(lister);
+    }
 }
 
 TEST_F(ListerDesktopTest, NewRowsWaitWhileAFolderIsShown) {

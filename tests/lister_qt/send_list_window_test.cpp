@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
 
 #include "common/msg_files.h"
@@ -224,6 +227,66 @@ TEST_F(SendListWindowTest, DroppedFilesOpenOneSendDialogEachInDropOrder) {
     while (seen->size() < 3 && !deadline.hasExpired()) QCoreApplication::processEvents();
     EXPECT_EQ(*seen, (Texts{"report.TXT Text", "photo.jpg File Bin", "notes.txt Text"}));
     EXPECT_EQ(view->Model()->rowCount(), 0);
+}
+
+// The open dialog's filter chooses what it lists; a file typed by its full path opens
+// whatever its type, by the Open button as by Return.
+TEST_F(SendListWindowTest, AFullPathTypedIntoTheOpenDialogOpensWhateverItsType) {
+    for (const char* file : {"report.TXT", "photo.jpg", "README"}) std::ofstream(file) << "x";
+    const std::string folder = dir.path() + "/";
+    struct Case {
+        const char* typed;  // after the folder
+        bool byReturn;
+        const char* kind;
+    } cases[] = {
+        {"photo.jpg", false, "File Bin"},
+        {"README", true, "File Bin"},
+        {"report.TXT", true, "Text"},
+    };
+    auto lister = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Texts listed;
+        OnNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+            auto* names = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_NE(names, nullptr);
+            const auto files = [names] {
+                Texts shown;
+                for (int row = 0; row < names->model()->rowCount(names->rootIndex()); ++row) {
+                    const std::string shownName = names->model()
+                                                      ->index(row, 0, names->rootIndex())
+                                                      .data()
+                                                      .toString()
+                                                      .toStdString();
+                    if (!std::filesystem::is_directory(shownName)) shown.push_back(shownName);
+                }
+                return shown;
+            };
+            QDeadlineTimer loaded(10000);
+            while (files().empty() && !loaded.hasExpired()) QCoreApplication::processEvents();
+            listed = files();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(folder + c.typed));
+            auto* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+            EXPECT_TRUE(open->isEnabled());
+            if (!open->isEnabled()) dialog->reject();
+            if (c.byReturn) {
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                open->click();
+            }
+        });
+        std::string sent;
+        OnNextDialog<SENDMESSAGEDIALOG>([&](SENDMESSAGEDIALOG* dialog) {
+            sent = Control<QLabel>(dialog, 113)->text().toStdString() +
+                   (Control<QRadioButton>(dialog, 116)->isChecked() ? " Text" : " File Bin");
+            dialog->reject();
+        });
+        View(*lister)->Command(CM_SENDFILE);
+        EXPECT_EQ(listed, Texts{"report.TXT"});
+        EXPECT_EQ(sent, folder + c.typed + " " + c.kind);
+    }
 }
 
 TEST_F(SendListWindowTest, AFailingOpenDialogReportsItsErrorCode) {

@@ -4,6 +4,8 @@
 // and What's This do.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -298,6 +300,128 @@ TEST_F(SettingsSheetTest, TextPagesShowTheirKeysAndWriteThemBack) {
     sheet->PressOk();
     for (const Field& f : fields)
         EXPECT_EQ(Ini(f.section, f.key), "NEW" + std::to_string(f.id)) << f.key;
+}
+
+// Settings hold bytes: a DOS editor's text, a file name in any character set. Every text
+// field of the eight pages and the reader font's real dialog, opened and left with a
+// plain OK, give the settings file back byte for byte.
+TEST_F(SettingsSheetTest, APlainOkLeavesEveryByteOfTheSettingsFile) {
+    struct Field {
+        int page, id;
+        const char* section;
+        const char* key;
+        const char* stored;
+        const char16_t* shown;
+    } fields[] = {
+        {kRWEditor, 104, "BBS", "READEDITOR", "ed\x94r -r", u"ed\u201Dr -r"},
+        {kRWEditor, 106, "BBS", "WRITEEDITOR",
+         "schr\x81\xE1"
+         "ber",
+         u"schr\u0081\u00E1ber"},
+        {kHeaderFooter, 105, "BBS", "HEADERFILESTART", "hdr\xB0.txt", u"hdr\u00B0.txt"},
+        {kHeaderFooter, 106, "BBS", "HEADERFILEEND", "f\xFC\xDF.txt", u"f\u00FC\u00DF.txt"},
+        {kRead, 104, "BBS", "READFROM", "dl1abc \x8E\x99", u"dl1abc \u017D\u2122"},
+        {kRead, 105, "BBS", "READTO", "sv1\xE1", u"sv1\u00E1"},
+        {kRead, 106, "BBS", "READBBS", "\x9A\xE1,ww", u"\u0161\u00E1,ww"},
+        {kRead, 107, "BBS", "READTITLE",
+         "Gr\x81\xE1"
+         "e",
+         u"Gr\u0081\u00E1e"},
+        {kNotRead, 104, "BBS", "NOTREADFROM", "q\x84\x94", u"q\u201E\u201D"},
+        {kNotRead, 105, "BBS", "NOTREADTO", "x\xA0y", u"x\u00A0y"},
+        {kNotRead, 106, "BBS", "NOTREADBBS", "\xFF\x80\x9D\x8D\x8F\x90",
+         u"\u00FF\u20AC\u009D\u008D\u008F\u0090"},
+        {kCalls, 104, "PACKET", "MYCALL", "sv1\xE1-1", u"sv1\u00E1-1"},
+        {kCalls, 105, "BBS", "BBSCALL", "sv1bbs\x8F", u"sv1bbs\u008F"},
+        {kCalls, 114, "BBS", "PREFIX", "SV,\xE1\xE2", u"SV,\u00E1\u00E2"},
+        {kCalls, 111, "PACKET", "UNPROTOVIA", "via\x90", u"via\u0090"},
+        {kCalls, 113, "PACKET", "DIGI", "digi\x8D", u"digi\u008D"},
+    };
+    struct ReaderFont {
+        const char* block;  // [FREADER]
+        bool italic;        // the style the dialog opens on
+        bool bold;
+        int pixels;  // the size it opens on; a stand-in is drawn 13 pixels high at least
+    } fonts[] = {
+        // Not installed: a stand-in draws it, and its first style is oblique.
+        {"HEIGHT=8\r\nWIDTH=0\r\nSET=255\r\nNAME=TERMINAL GREEK 737 (437G)\r\nITALIC=0\r\n"
+         "STRIKEOUT=0\r\nUNDERLINE=0\r\nBOLD=0\r\nESCAPEMENT=0\r\n",
+         false, false, 13},
+        {"HEIGHT=-17\r\nWIDTH=7\r\nSET=0\r\nNAME=DejaVu Serif\r\nITALIC=1\r\nSTRIKEOUT=0\r\n"
+         "UNDERLINE=1\r\nBOLD=700\r\nESCAPEMENT=900\r\n",
+         true, true, 17},
+        {"HEIGHT=-16\r\nWIDTH=0\r\nSET=255\r\nNAME=DejaVu Sans Mono\r\nITALIC=0\r\nSTRIKEOUT=1\r\n"
+         "UNDERLINE=0\r\nBOLD=700\r\nESCAPEMENT=0\r\n",
+         false, true, 16},
+    };
+    for (const ReaderFont& font : fonts) {
+        SCOPED_TRACE(font.block);
+        std::string ini = "[BBS]\r\n";
+        const auto keys = [&](const char* section) {
+            for (const Field& f : fields) {
+                if (std::string_view(f.section) == section)
+                    ini += std::string(f.key) + "=" + f.stored + "\r\n";
+            }
+        };
+        keys("BBS");
+        ini +=
+            "ACTIVE=800\r\nMAXFILESENDSIZE=30000\r\nMYCALLCOLOR=255\r\n"
+            "MYCOUNTRYCOLOR=8421376\r\nLISTKIND=1\r\n[PACKET]\r\nUNPROTOVIATRUE=1\r\n";
+        keys("PACKET");
+        ini += std::string("[FREADER]\r\n") + font.block;
+        std::ofstream("QIMBBS.INI", std::ios::binary) << ini;
+        WriteCounter(41);
+
+        Open();
+        for (int page = 1; page < 8; ++page) ASSERT_TRUE(sheet->SelectPage(page));
+        for (const Field& f : fields)
+            EXPECT_EQ(EditText(f.page, f.id), QString::fromUtf16(f.shown)) << f.key;
+
+        bool opened = false;
+        OnNextDialog<QFontDialog>([&](QFontDialog* dialog) {
+            const QFont current = dialog->currentFont();
+            EXPECT_EQ(current.italic(), font.italic) << current.styleName().toStdString();
+            EXPECT_EQ(current.weight() >= QFont::Bold, font.bold)
+                << current.styleName().toStdString();
+            EXPECT_EQ(current.pointSize(), HeightToPoints(font.pixels, sheet->logicalDpiY()));
+            opened = true;
+            dialog->accept();
+        });
+        Control<QPushButton>(kRWEditor, 110)->click();
+        EXPECT_TRUE(opened);
+        sheet->PressOk();
+        EXPECT_EQ(Bytes("QIMBBS.INI"), ini);
+        EXPECT_EQ(ReadMsgCounter(), 41);
+    }
+}
+
+// What the user changes in the font dialog is written; what the dialog left as it
+// opened keeps its stored value.
+TEST_F(SettingsSheetTest, TheFontDialogWritesWhatTheUserChanged) {
+    Ini("FREADER", "HEIGHT", "8");
+    Ini("FREADER", "WIDTH", "4");
+    Ini("FREADER", "ESCAPEMENT", "900");
+    const QString standIn = FixedPitchStandIn();
+    QFont boldStandIn(standIn);
+    boldStandIn.setBold(true);
+    const QString bold = platform::DrawnFontStyle(boldStandIn);
+    ASSERT_FALSE(bold.isEmpty());
+    Open(kRWEditor);
+    OnNextDialog<QFontDialog>([&](QFontDialog* dialog) {
+        QFont chosen = dialog->currentFont();
+        chosen.setStyleName(bold);
+        dialog->setCurrentFont(chosen);
+        dialog->accept();
+    });
+    Control<QPushButton>(kRWEditor, 110)->click();
+    EXPECT_EQ(Ini("FREADER", "BOLD"), std::to_string(QFontDatabase::weight(standIn, bold)));
+    EXPECT_EQ(Ini("FREADER", "ITALIC"), "0");
+    EXPECT_EQ(Ini("FREADER", "HEIGHT"), "8");
+    EXPECT_EQ(Ini("FREADER", "WIDTH"), "4");
+    EXPECT_EQ(Ini("FREADER", "ESCAPEMENT"), "900");
+    EXPECT_EQ(Ini("FREADER", "NAME"), "TERMINAL GREEK 737 (437G)");
+    EXPECT_EQ(Ini("FREADER", "SET"), "255");
+    sheet->PressCancel();
 }
 
 TEST_F(SettingsSheetTest, CallsAreWrittenAtMost29CharactersAndTheRestartBoxAlwaysComes) {

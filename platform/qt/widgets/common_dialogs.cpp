@@ -2,9 +2,16 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -52,6 +59,39 @@ void SetFilters(QFileDialog& dialog, const OpenFileRequest& request) {
     dialog.setDefaultSuffix(request.defaultSuffix);
 }
 
+// The dialog's Open button stays disabled for a typed name its filter does not list; a
+// file typed by name opens whatever its type, the filter only chooses what is listed.
+class TypedFileOpens final : public QObject {
+  public:
+    TypedFileOpens(QFileDialog& dialog, QLineEdit& name, QAbstractButton& open)
+        : QObject(&dialog), dialog_(dialog), name_(name), open_(open) {
+        open.installEventFilter(this);
+        connect(&name, &QLineEdit::textChanged, this, [this] { Enable(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &open_ && event->type() == QEvent::EnabledChange) Enable();
+        return false;
+    }
+
+  private:
+    void Enable() {
+        if (open_.isEnabled() || !TypedFile()) return;
+        open_.setEnabled(true);
+    }
+    bool TypedFile() const {
+        const QString typed = name_.text();
+        if (typed.isEmpty()) return false;
+        const QFileInfo file(QDir::isAbsolutePath(typed) ? typed
+                                                         : dialog_.directory().filePath(typed));
+        return file.isFile();
+    }
+
+    QFileDialog& dialog_;
+    QLineEdit& name_;
+    QAbstractButton& open_;
+};
+
 }  // namespace
 
 CustomColors GreyCustomColors() {
@@ -85,10 +125,22 @@ std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomC
     return dialog.selectedColor();
 }
 
+QString DrawnFontStyle(const QFont& font) {
+    const QFontInfo drawn(font);
+    const QString style = drawn.styleName();
+    return QFontDatabase::styles(drawn.family()).contains(style) ? style : QString();
+}
+
 std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) {
     if (Hooks().font) return Hooks().font(initial);
+    // The dialog looks the style up by name and, not finding it, opens on the face's
+    // first style: a plain font would turn oblique or bold on an unchanged OK.
+    QFont start = initial;
+    if (start.styleName().isEmpty()) {
+        start.setStyleName(DrawnFontStyle(start));
+    }
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, owner);
+    const QFont chosen = QFontDialog::getFont(&ok, start, owner);
     if (!ok) return std::nullopt;
     return chosen;
 }
@@ -117,10 +169,16 @@ std::optional<QFont> ChooseScreenFont(QWidget* owner, const QFont* initial) {
 OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request) {
     if (Hooks().openFile) return Hooks().openFile(request);
     QFileDialog dialog(owner, request.title);
+    // Not where some program last browsed.
+    dialog.setDirectory(QDir::currentPath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     SetFilters(dialog, request);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (name != nullptr && open != nullptr) new TypedFileOpens(dialog, *name, *open);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return OpenFileResult{dialog.selectedFiles().front(), 0};
 }

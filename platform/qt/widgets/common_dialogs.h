@@ -29,7 +29,11 @@ std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial, CustomC
 // A colour button shows the colour it keeps as a small swatch.
 void ShowColourSwatch(QPushButton* button, const QColor& colour);
 
-// nullopt on Cancel.
+// The face's own name of the style `font` is drawn in, when the face lists it; else empty.
+QString DrawnFontStyle(const QFont& font);
+
+// Opens on `initial`, in its style name, else in the style it is drawn in. nullopt on
+// Cancel.
 std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial);
 
 // A font dialog without the effects part (no underline, strike-out or colour to choose),
@@ -50,7 +54,9 @@ struct OpenFileResult {
     int error = 0;  // the dialog's failure code; 0 when the user cancelled
 };
 
-// Only existing files in existing folders; the current directory stays as it is.
+// Only existing files in existing folders. Starts in the current directory, which stays
+// as it is; the filters choose what is listed, a file typed by name opens whatever its
+// type.
 OpenFileResult GetOpenFileName(QWidget* owner, const OpenFileRequest& request);
 
 // The save dialog on the same request, starting from `initial`; it asks before an existing

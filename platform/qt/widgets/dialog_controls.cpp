@@ -19,14 +19,31 @@ bool HasId(const QObject* object, int id) {
     return false;
 }
 
-// Upper-cases what the user types, keeping the caret where it was.
+// Upper-cases what the user types, keeping the caret where it was. Only the characters
+// that differ from the text seen last are typed ones: a stored text the edit is given
+// (ShowStoredText) stays as it is.
 class UpperCaseValidator final : public QValidator {
   public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
+    State validate(QString& input, int& pos) const override {
+        const qsizetype common = std::min(input.size(), last_.size());
+        qsizetype head = 0;
+        while (head < common && input[head] == last_[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < common - head &&
+               input[input.size() - 1 - tail] == last_[last_.size() - 1 - tail])
+            ++tail;
+        const qsizetype typed = input.size() - head - tail;
+        const QString upper = input.mid(head, typed).toUpper();
+        if (pos >= head + typed) pos += static_cast<int>(upper.size() - typed);
+        input.replace(head, typed, upper);
+        last_ = input;
         return Acceptable;
     }
+    void Keep(const QString& text) const { last_ = text; }
+
+  private:
+    mutable QString last_;
 };
 
 }  // namespace
@@ -46,6 +63,12 @@ QWidget* FindControlWidget(const QWidget* dialog, int id, const QMetaObject& typ
 
 void MakeUpperCase(QLineEdit* edit) {
     edit->setValidator(new UpperCaseValidator(edit));
+}
+
+void ShowStoredText(QLineEdit* edit, const QString& text) {
+    if (const auto* upper = dynamic_cast<const UpperCaseValidator*>(edit->validator()))
+        upper->Keep(text);
+    edit->setText(text);
 }
 
 void MakeDigitsOnly(QLineEdit* edit) {

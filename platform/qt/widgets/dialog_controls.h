@@ -25,6 +25,9 @@ T* FindControl(const QWidget* dialog, int id) {
 // is set up.
 void ApplyEditStyles(QWidget* dialog);
 void MakeUpperCase(QLineEdit* edit);
+// Shows a stored text as it stands: an upper-case edit turns what the user types into
+// capitals, never the text it is given here.
+void ShowStoredText(QLineEdit* edit, const QString& text);
 void MakeDigitsOnly(QLineEdit* edit);
 
 // A digits-only edit with an up-down control as its buddy. The up-down's range limits only
