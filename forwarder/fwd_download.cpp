@@ -60,14 +60,15 @@ class FwdSession::DownloadSink final : public BlockStreamSink {
         header = true;
     }
     void OnData(std::span<const std::uint8_t> bytes) override {
-        // A short write shows up as a wrong sum in the check of the file.
-        if (file_ != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+        if (file_ == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+            writeFailed = true;
     }
     void OnEnd(std::uint8_t sum, bool) override { checksum = sum; }
 
     bool header = false;
     std::string title;
     std::uint8_t checksum = 0;
+    bool writeFailed = false;
 
   private:
     std::FILE* file_;
@@ -115,6 +116,7 @@ void FwdSession::StepNextRead() {
     }
 
     BlockParser.Reset();
+    Lines.Reset();
     State = FWD_STATE_RECEIVING;
     Step = FWD_STEP_WAIT_MSG_HEADER;
     char status[96];
@@ -146,38 +148,42 @@ std::optional<INDEXREC> FwdSession::RewriteReadRecord(char status, const std::st
     return record;
 }
 
-void FwdSession::StepWaitMsgHeader(std::string_view data) {
-    BlockParser.Reset();
-    if (PeerTextContains(data, text::kNoSuchMessage)) {
-        TransferFile.reset();
-        platform::RemoveFile(ReceivedTmpPath(ReadNumber));
-        RewriteReadRecord(MSG_STATUS_ERROR);
-        RecordPos = -1;
-        State = FWD_STATE_SESSION;
-        Step = FWD_STEP_NEXT_READ;
-        SetStatus(text::kStatusError);
-        return;
-    }
-    if (data.empty() || static_cast<std::uint8_t>(data[0]) != FBB_SOH) return;
-    Step = FWD_STEP_RECEIVE_BLOCKS;
-    StepReceiveBlocks(data);
+void FwdSession::StepWaitMsgHeader(std::string_view line) {
+    if (line.find(text::kNoSuchMessage) == std::string_view::npos) return;
+    TransferFile.reset();
+    platform::RemoveFile(ReceivedTmpPath(ReadNumber));
+    RewriteReadRecord(MSG_STATUS_ERROR);
+    RecordPos = -1;
+    State = FWD_STATE_SESSION;
+    Step = FWD_STEP_NEXT_READ;
+    SetStatus(text::kStatusError);
 }
 
-void FwdSession::StepReceiveBlocks(std::string_view data) {
+void FwdSession::StartBlocks() {
+    BlockParser.Reset();
+    Lines.Reset();
+    TransferWriteFailed = false;
+    Step = FWD_STEP_RECEIVE_BLOCKS;
+}
+
+std::string_view FwdSession::StepReceiveBlocks(std::string_view data) {
     DownloadSink sink(TransferFile.get());
     const BlockFeedResult fed = BlockParser.Feed(Bytes(data), sink);
+    if (sink.writeFailed) TransferWriteFailed = true;
     if (sink.header) RewriteReadRecord(0, &sink.title);
     switch (fed.status) {
         case BlockStreamStatus::Complete:
             MessageComplete(sink.checksum);
-            break;
+            // What follows the stream is the BBS's text again.
+            return data.substr(fed.consumed);
         case BlockStreamStatus::Malformed:
             // Text or damage where a block must begin: the stream cannot be trusted.
             DownloadFailed(text::kStatusChecksumError, FWD_STEP_FINISH);
-            break;
+            return {};
         case BlockStreamStatus::InProgress:
             break;
     }
+    return {};
 }
 
 void FwdSession::DownloadFailed(std::string_view status, int nextStep) {
@@ -192,10 +198,18 @@ void FwdSession::DownloadFailed(std::string_view status, int nextStep) {
 }
 
 void FwdSession::MessageComplete(std::uint8_t checksum) {
+    // A write that failed (a full disk, the process's file size limit) is no wrong sum:
+    // the BBS sent the message right, the station could not keep it.
+    const bool written = !TransferWriteFailed && TransferFile &&
+                         std::fflush(TransferFile.get()) == 0 && !std::ferror(TransferFile.get());
     TransferFile.reset();
     BlockParser.Reset();
     const std::string tmp = ReceivedTmpPath(ReadNumber);
     const std::string msg = ReceivedMsgPath(ReadNumber);
+    if (!written) {
+        DownloadFailed(text::kStatusError, FWD_STEP_NEXT_READ);
+        return;
+    }
     if (!CheckReceivedSum(tmp, checksum)) {
         DownloadFailed(text::kStatusChecksumError, FWD_STEP_FINISH);
         return;

@@ -42,10 +42,6 @@ class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
     FwdSession& session_;
 };
 
-bool PeerTextContains(std::string_view data, std::string_view text) {
-    return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
-}
-
 std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge) {
     constexpr std::size_t kAnswerMax = 5;
     const std::string_view text = challenge.substr(0, challenge.find('\0'));
@@ -285,31 +281,51 @@ void FwdSession::SessionEvent(std::string_view data, int event) {
     }
 }
 
+// What the BBS sends is read by line, whatever its frames; only a block stream of a
+// download goes byte for byte to its parser. Text the step does not wait for is passed
+// over, and so is all text in a step that waits for none.
 void FwdSession::HandleData(std::string_view data) {
+    while (!data.empty() && State != FWD_STATE_IDLE) {
+        if (Step == FWD_STEP_RECEIVE_BLOCKS) {
+            data = StepReceiveBlocks(data);
+            continue;
+        }
+        if (Step == FWD_STEP_WAIT_MSG_HEADER && Lines.AtLineStart() &&
+            static_cast<std::uint8_t>(data.front()) == FBB_SOH) {
+            StartBlocks();
+            continue;
+        }
+        if (Step == FWD_STEP_IN_SCRIPT) {
+            // A script waits for what a chunk begins with, as the node or BBS sent it.
+            Lines.Reset();
+            Script.ScriptDataStep(data, *hosts_, ScriptFields());
+            return;
+        }
+        const std::optional<std::string> line = Lines.Next(data);
+        if (!line) return;
+        HandleLine(*line);
+    }
+}
+
+void FwdSession::HandleLine(std::string_view line) {
     switch (Step) {
         case FWD_STEP_WAIT_PROMPT:
-            StepWaitPrompt(data);
-            break;
-        case FWD_STEP_PROMPT_READS_DONE:
-            if (IsPrompt(data)) Step = FWD_STEP_READS_DONE;
+            StepWaitPrompt(line);
             break;
         case FWD_STEP_SEND_BODY:
-            if (PeerTextContains(data, text::kBbsFailure)) SendFailure();
+            if (line.starts_with(text::kBbsFailure)) SendFailure();
             break;
         case FWD_STEP_WAIT_FS:
-            StepWaitFs(data);
+            StepWaitFs(line);
             break;
         case FWD_STEP_WAIT_FF:
-            StepWaitFf(data);
+            StepWaitFf(line);
             break;
         case FWD_STEP_WAIT_TURN:
-            StepWaitTurn(data);
-            break;
-        case FWD_STEP_RECEIVE_BLOCKS:
-            StepReceiveBlocks(data);
+            StepWaitTurn(line);
             break;
         case FWD_STEP_WAIT_MSG_HEADER:
-            StepWaitMsgHeader(data);
+            StepWaitMsgHeader(line);
             break;
         case FWD_STEP_SYS_SENT:
             Step = FWD_STEP_SYS_CHALLENGE;
@@ -321,25 +337,19 @@ void FwdSession::HandleData(std::string_view data) {
             Step = FWD_STEP_NEXT_READ;
             break;
         case FWD_STEP_SYS_CHALLENGE:
-            StepSysChallenge(data);
-            break;
-        case FWD_STEP_IN_SCRIPT:
-            Script.ScriptDataStep(data, *hosts_, ScriptFields());
+            StepSysChallenge(line);
             break;
         case FWD_STEP_SID_READ:
-            if (IsPrompt(data)) Step = FWD_STEP_NEXT_READ;
-            break;
-        case FWD_STEP_SID_SEND:
-            if (IsPrompt(data)) Step = FWD_STEP_NEXT_SEND;
+            if (IsPromptLine(line)) Step = FWD_STEP_NEXT_READ;
             break;
         default:
             break;
     }
 }
 
-void FwdSession::StepWaitPrompt(std::string_view data) {
+void FwdSession::StepWaitPrompt(std::string_view line) {
     SetStatus(text::kStatusConnected);
-    if (!IsPrompt(data)) return;
+    if (!IsPromptLine(line)) return;
     const bool sysop = !SysopPassword.empty();
     if (sysop) {
         Step = FWD_STEP_SYS_SENT;
@@ -353,10 +363,11 @@ void FwdSession::StepWaitPrompt(std::string_view data) {
     if (sysop) SendText(text::kSysopLogin);
 }
 
-void FwdSession::StepSysChallenge(std::string_view data) {
-    if (data.empty() || data[0] == '\0') return;
+void FwdSession::StepSysChallenge(std::string_view line) {
+    // A late prompt (the BBS answers the station's first CR too) is no challenge.
+    if (line.empty() || IsPromptLine(line)) return;
     Step = FWD_STEP_SYS_DONE;
-    const std::string answer = SysopChallengeAnswer(SysopPassword, data);
+    const std::string answer = SysopChallengeAnswer(SysopPassword, line);
     Secrets.AddAnswer(answer);
     SendText(answer);
 }

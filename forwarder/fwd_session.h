@@ -23,6 +23,7 @@
 #include "common/settings.h"
 #include "common/window_messages.h"
 #include "forwarder/fwd_header_list.h"
+#include "forwarder/fwd_peer_lines.h"
 #include "forwarder/fwd_script.h"
 #include "forwarder/fwd_steps.h"
 #include "forwarder/fwdwin.h"
@@ -68,9 +69,6 @@ class MailIndicator {
 // word whose decimal value n lies in 1 .. the password's length picks the password's n-th
 // character; at most five are taken. The characters found and CR.
 std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge);
-
-// True when the peer's data holds `text` before the NUL that ends it.
-bool PeerTextContains(std::string_view data, std::string_view text);
 
 // True when the file opens and its bytes plus `checksum` add up to 0 modulo 256.
 bool CheckReceivedSum(std::string_view dosPath, std::uint8_t checksum);
@@ -126,6 +124,8 @@ class FwdSession : public FWDWIN {
     platform::DosFile TransferFile;
     // The running script: its file, what it waits for and ScriptNext.
     ScriptState Script;
+    // The BBS's text, joined into lines for every step that waits for it.
+    PeerLines Lines;
     HeaderList List;
 
     // Download.
@@ -133,6 +133,8 @@ class FwdSession : public FWDWIN {
     // Carries a block across chunk boundaries: the bytes of a block still to come, or a
     // type byte that ended a chunk.
     BlockStreamParser BlockParser;
+    // A write to the .TMP failed; the message is then not taken.
+    bool TransferWriteFailed = false;
     int MailState = MAIL_NONE;
 
     // Upload.
@@ -141,6 +143,8 @@ class FwdSession : public FWDWIN {
     // Outgoing files proposed or given up in this session: a file whose rename fails
     // keeps its name and must not be proposed again and again.
     std::set<std::string> TriedOutFiles;
+    // The BBS's proposals of its turn so far, each answered '=' at its "F>".
+    int TurnProposals = 0;
 
     // Settings held from the start.
     std::string BaseCall;       // MYCALL before its '-'; empty matches no call
@@ -162,18 +166,21 @@ class FwdSession : public FWDWIN {
     void StartSession(std::int64_t now);
     void RunTimerStep();
     void HandleData(std::string_view data);
+    void HandleLine(std::string_view line);
     void EndSession(std::int64_t now);
     void CloseSessionFiles();
 
     void StepConnect();
     void StepFinish();
-    void StepWaitPrompt(std::string_view data);
-    void StepSysChallenge(std::string_view data);
+    void StepWaitPrompt(std::string_view line);
+    void StepSysChallenge(std::string_view line);
 
     // Download (fwd_download.cpp).
     void StepNextRead();
-    void StepWaitMsgHeader(std::string_view data);
-    void StepReceiveBlocks(std::string_view data);
+    void StepWaitMsgHeader(std::string_view line);
+    void StartBlocks();
+    // Feeds the stream's parser; what the BBS sent behind the stream's end.
+    std::string_view StepReceiveBlocks(std::string_view data);
     void MessageComplete(std::uint8_t checksum);
     void DownloadFailed(std::string_view status, int nextStep);
     // Rewrites record ReadNumber (status 0 keeps it) where RecordPos saw it, or where the
@@ -187,9 +194,10 @@ class FwdSession : public FWDWIN {
     void StepNextSend();
     bool ProposeFile(const std::string& dosPath);
     void StepSendBody();
-    void StepWaitFs(std::string_view data);
-    void StepWaitFf(std::string_view data);
-    void StepWaitTurn(std::string_view data);
+    void StepWaitFs(std::string_view line);
+    void StepWaitFf(std::string_view line);
+    void StepWaitTurn(std::string_view line);
+    void ConfirmSent();
     void SendFailure();
     void MarkSendRecord(std::int32_t number, char status);
     void RewriteSendRecord(char status);

@@ -1,6 +1,7 @@
 // The upload half of the session: propose each "send\%ld.out" with "FA ... " and "F>",
-// send its block stream on "FS +", and take "FF" as the BBS's confirmation. A file ends as
-// ".FWD" with its send-list record "B", or as ".ERR" with "E".
+// send its block stream on "FS +", and take "FF", or the BBS's own proposals in its turn,
+// as the BBS's confirmation. A file ends as ".FWD" with its send-list record "B", or as
+// ".ERR" with "E".
 #include <array>
 #include <cstdio>
 
@@ -18,6 +19,10 @@ namespace {
 std::string_view FileName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool IsBbsProposal(std::string_view line) {
+    return line.starts_with(text::kBbsProposal) || line.starts_with(text::kBbsProposalBin);
 }
 
 }  // namespace
@@ -118,35 +123,65 @@ void FwdSession::StepSendBody() {
     Step = FWD_STEP_SEND_BODY;
 }
 
-void FwdSession::StepWaitFs(std::string_view data) {
-    if (PeerTextContains(data, text::kProposalAccepted)) {
+// Only the answer line decides; a prompt, a comment or any other text on the way is
+// passed over.
+void FwdSession::StepWaitFs(std::string_view line) {
+    if (line.starts_with(text::kBbsFailure)) {
+        SetStatus(text::kStatusMsgProblem);
+        SendFailure();
+        return;
+    }
+    if (!line.starts_with(text::kProposalAnswer)) return;
+    if (line.starts_with(text::kProposalAccepted)) {
         Step = FWD_STEP_SEND_BODY;
         SetStatus(text::kStatusSendMessage);
         return;
     }
     SetStatus(text::kStatusMsgProblem);
     SendFailure();
-    // The BBS answered and takes its turn: its "FF" must come before the next proposal,
-    // or that "FF" would be taken for the next proposal's answer.
-    if (PeerTextContains(data, text::kProposalAnswer) &&
-        !PeerTextContains(data, text::kForwardFinished))
-        Step = FWD_STEP_WAIT_TURN;
+    // The BBS answered and takes its turn: its "FF" or its own proposals come before the
+    // next proposal, or they would be taken for the next proposal's answer.
+    TurnProposals = 0;
+    Step = FWD_STEP_WAIT_TURN;
 }
 
-void FwdSession::StepWaitTurn(std::string_view data) {
-    if (PeerTextContains(data, text::kForwardFinished)) Step = FWD_STEP_NEXT_SEND;
-}
-
-void FwdSession::StepWaitFf(std::string_view data) {
-    if (PeerTextContains(data, text::kForwardFinished)) {
-        MarkOutForwarded(OutPath);
-        SetStatus(text::kStatusSentMsg);
-        RewriteSendRecord(MSG_STATUS_SENT);
-        RecordPos = -1;
+// After the body the BBS confirms with "FF", or takes its turn at once with its own
+// proposals, which confirm the message just as well.
+void FwdSession::StepWaitFf(std::string_view line) {
+    if (line.starts_with(text::kForwardFinished)) {
+        ConfirmSent();
         Step = FWD_STEP_NEXT_SEND;
-    } else if (PeerTextContains(data, text::kBbsFailure)) {
+    } else if (IsBbsProposal(line)) {
+        ConfirmSent();
+        TurnProposals = 1;
+        Step = FWD_STEP_WAIT_TURN;
+    } else if (line.starts_with(text::kBbsFailure)) {
         SendFailure();
     }
+}
+
+// The BBS's turn: "FF" gives it back; its proposals are deferred, one '=' each, and the
+// station goes on with its next message. The BBS keeps them; a download session asks for
+// them by number.
+void FwdSession::StepWaitTurn(std::string_view line) {
+    if (IsBbsProposal(line)) {
+        ++TurnProposals;
+    } else if (line.starts_with(text::kProposalsEnd) && TurnProposals > 0) {
+        SendText(std::string(text::kProposalAnswer) +
+                 std::string(static_cast<std::size_t>(TurnProposals), text::kDeferred) +
+                 std::string(text::kLineEnd));
+        TurnProposals = 0;
+        Step = FWD_STEP_NEXT_SEND;
+    } else if (line.starts_with(text::kForwardFinished)) {
+        Step = FWD_STEP_NEXT_SEND;
+    }
+}
+
+void FwdSession::ConfirmSent() {
+    MarkOutForwarded(OutPath);
+    SetStatus(text::kStatusSentMsg);
+    RewriteSendRecord(MSG_STATUS_SENT);
+    RecordPos = -1;
 }
 
 void FwdSession::SendFailure() {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
 
 #include <filesystem>
 #include <functional>
@@ -133,14 +138,26 @@ TEST(DownloadTest, ChunksSplitAnywhereGiveTheSameMessage) {
     }
 }
 
-TEST(DownloadTest, AnEmptyBlockBeforeEotAddsNothing) {
-    const std::vector<std::uint8_t> data = LzhCompress(test::AsBytes("Short one\r\n"));
-    std::string stream = test::AsText(BuildBlockStream("T", data));
-    stream.insert(stream.size() - 2, std::string("\x02\x00", 2));
+TEST(DownloadTest, ABlockWithLengthByteZeroCarriesTwoHundredFiftySixBytes) {
+    std::string text;
+    for (int i = 0; text.size() < 2000; ++i) text += "Line " + std::to_string(i * 7919) + "\r\n";
+    const std::vector<std::uint8_t> data = LzhCompress(test::AsBytes(text));
+    ASSERT_GT(data.size(), 256u);
+    std::string stream = test::AsText(BuildBlockStream("T", {}));
+    stream.resize(stream.size() - 2);  // the header alone
+    for (std::size_t at = 0; at < data.size(); at += 256) {
+        const std::size_t size = std::min<std::size_t>(256, data.size() - at);
+        stream += '\x02';
+        stream += static_cast<char>(size == 256 ? 0 : size);
+        stream += test::AsText({data.begin() + static_cast<std::ptrdiff_t>(at),
+                                data.begin() + static_cast<std::ptrdiff_t>(at + size)});
+    }
+    stream += '\x04';
+    stream += static_cast<char>(FbbChecksum(data));
     DownloadFixture f;
     f.AskNext();
     f.Data(stream);
-    EXPECT_EQ(test::ReadWholeFile("BBS\\12.MSG"), "Short one\r\n");
+    EXPECT_EQ(test::ReadWholeFile("BBS\\12.MSG"), text);
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "N");
 }
 
@@ -250,6 +267,60 @@ TEST(DownloadTest, AMessageThatDoesNotExpandIsAnError) {
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "EG");
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error");
     EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+}
+
+// The process's file size limit for one case; writes beyond it fail as QIMFWD sees
+// them, with the signal ignored.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved{};
+};
+
+// A write that fails is no checksum error: the message becomes "E", nothing partial stays
+// under its name, and the next one is asked for.
+TEST(DownloadTest, AFailedWriteFailsTheMessageAndTheNextIsAskedFor) {
+    std::minstd_rand random(3);
+    std::string text;
+    while (text.size() < 3000) text += static_cast<char>('a' + random() % 26);
+    const std::string stream = test::MessageStream("Big", text);
+    ASSERT_GT(stream.size(), 1000u);
+    ASSERT_LT(stream.size(), 2500u);
+    const struct {
+        const char* name;
+        rlim_t limit;  // 0: none
+        bool fullDisk;
+    } cases[] = {
+        {"TheTmpOverTheSizeLimit", 1000, false},
+        {"TheMsgOverTheSizeLimit", 2500, false},
+        {"AFullDisk", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadFixture f("GG");
+        if (c.fullDisk) std::filesystem::create_symlink("/dev/full", platform::MapPath("BBS\\12.TMP"));
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0) limit.emplace(c.limit);
+            f.AskNext();
+            f.Data(stream);
+        }
+        f.Tick();
+        EXPECT_FALSE(platform::FileExists("BBS\\12.MSG"));
+        EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
+        EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "EC");
+        EXPECT_EQ(f.host.statusTexts.back(), "BBS:Read 13 A title");
+        EXPECT_EQ(std::count(f.host.statusTexts.begin(), f.host.statusTexts.end(),
+                             "BBS:CheckSum Error"),
+                  0);
+        EXPECT_EQ(f.Sent(), Strings{"F< 13\r"});
+    }
 }
 
 TEST(DownloadTest, ATmpThatCannotBeMadeAsksForNothing) {

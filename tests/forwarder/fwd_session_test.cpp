@@ -100,7 +100,7 @@ TEST(SysopLoginTest, AnswersTheChallengeAndGoesToTheDownloads) {
     EXPECT_EQ(f.win->Step, FWD_STEP_SYS_SENT);
     f.Data("QQ9BBS>\r");  // the prompt after the SID is passed over
     EXPECT_TRUE(f.Sent().empty());
-    f.Data(std::string("\0 7 7", 5));  // a chunk beginning with NUL is no challenge
+    f.Data(std::string("\0 7 7\r", 6));  // a line beginning with NUL is no challenge
     EXPECT_TRUE(f.Sent().empty());
     f.Data("QQ9BBS> 1 3 0 11 10 2 4\r");
     EXPECT_EQ(f.Sent(), Strings{"ACJBD\r"});

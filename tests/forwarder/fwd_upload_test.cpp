@@ -157,7 +157,12 @@ TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
         {"Refused", {"FS -\r"}, {}, "BBS:Msg Problem!", {"FF\r"}},
         {"Deferred", {"FS =\r"}, {}, "BBS:Msg Problem!", {"no turn yet\r", "FF\r"}},
         {"RefusedAndTurnInOneChunk", {"FS -\rFF\r"}, {}, "BBS:Msg Problem!"},
-        {"OtherAnswer", {"What?\r"}, {}, "BBS:Msg Problem!"},
+        {"OnlyTheAnswerLineDecides",
+         {"What?\r", "QQ9BBS BBS>\r", "; a comment\r", "FS -\r"},
+         {},
+         "BBS:Msg Problem!",
+         {"FF\r"}},
+        {"FailureReportForTheProposal", {"*** Protocol error\r"}, {}, "BBS:Msg Problem!"},
         {"FailureWhileSending", {"FS +\r", "*** Error: no space\r"}, {}, "BBS:Send Message"},
         {"FailureBeforeTheConfirmation", {"FS +\r"}, {"*** Checksum error\r"}, "BBS:Send Message"},
     };
@@ -189,6 +194,38 @@ TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
         f.Tick();
         EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 10\rF>\r"});
     }
+}
+
+// A BBS with mail for the station proposes it in place of "FF": that confirms the message
+// just sent, the station defers the BBS's mail and goes on; the same again after the next
+// message, and with nothing left the session ends, without waiting for any deadline.
+TEST(UploadTest, TheBbsTakingItsTurnConfirmsTheMessageAndIsDeferred) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    f.QueueOut(13, Filler(20));
+    f.Start();
+    const std::string mail = "FA P QQ1AA QQ9BBS QQ9ZZZ 5_QQ9BBS 300\r";
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    f.Sent();
+    f.Data(mail + "F>\r");
+    EXPECT_EQ(f.Sent(), Strings{"FS =\r"});
+    EXPECT_TRUE(platform::FileExists("SEND\\12.FWD"));
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BA");
+    EXPECT_EQ(f.host.statusTexts.back(), "BBS:Sent Msg");
+
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 20\rF>\r"});
+    f.Data("FS +\r");
+    f.Tick();
+    f.Sent();
+    f.Data(mail + "FB B QQ1AA WW ALL 6_QQ9BBS 200\rF> 12\r");
+    EXPECT_EQ(f.Sent(), Strings{"FS ==\r"});
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BB");
+    for (int i = 0; i < 3; ++i) f.Tick();
+    EXPECT_EQ(f.Commands(), "D");
+    EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
 }
 
 TEST(UploadTest, AFailureReportWhileSendingStopsTheBody) {
