@@ -7,6 +7,7 @@
 
 #include "common/index_file.h"
 #include "common/msg_files.h"
+#include "common/record_bytes.h"
 #include "common/string_helpers.h"
 #include "forwarder/fwd_radio_number.h"
 #include "forwarder/fwd_session_texts.h"
@@ -14,12 +15,23 @@
 
 namespace qim {
 
-// What the script interpreter and the header list ask of the session.
-class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
+// What the script interpreter, the header list and the two halves of the transfer ask of
+// the session.
+class FwdSession::Hosts final : public ScriptHost,
+                                public HeaderListHost,
+                                public FwdPeer,
+                                public FwdReport,
+                                public StepEntry {
   public:
     explicit Hosts(FwdSession& session) : session_(session) {}
 
     void SendData(std::string_view bytes) override { session_.SendText(bytes); }
+    void SendText(std::string_view text) override { session_.SendText(text); }
+    int OutstandingFrames() override {
+        session_.SendStatusQuery();
+        return session_.Outstanding;
+    }
+    void EnterStep(FwdStep step) override { session_.EnterStep(step); }
     void SendDisconnect() override { session_.FWDWIN::SendDisconnect(); }
     void SetStatusText(std::string_view text) override { session_.SetStatus(text); }
     void HidePassword(std::string_view password) override {
@@ -73,7 +85,9 @@ FwdSession::FwdSession(const FwdHost& host, platform::MessageBus& bus, MailIndic
       bus_(bus),
       mail_(mail),
       settings_(std::move(settings)),
-      hosts_(std::make_unique<Hosts>(*this)) {
+      hosts_(std::make_unique<Hosts>(*this)),
+      download_(*hosts_, *hosts_),
+      upload_(*hosts_, *hosts_) {
     listUpdateMessage_ = bus_.RegisterMessage(BBSLISTUPDATE);
 }
 
@@ -96,7 +110,7 @@ void FwdSession::SetupSession() {
     SendsPending = 0;
     mail_.SetMailIndicator(MailState);
     State = FWD_STATE_IDLE;
-    Step = FWD_STEP_START;
+    EnterStep(FWD_STEP_START);
     NextConnect = now + FWD_CONNECT_IDLE_S;
     NextSync = now + FWD_FIRST_SYNC_S;
     IndexFile index;
@@ -125,7 +139,7 @@ void FwdSession::SendText(std::string_view text) {
 }
 
 ScriptSession FwdSession::ScriptFields() {
-    return ScriptSession{State, Step, NextConnect, Now()};
+    return ScriptSession{State, *hosts_, NextConnect, Now()};
 }
 
 ListSession FwdSession::ListFields() {
@@ -163,10 +177,10 @@ void FwdSession::TimerStep() {
             // until the link drops; every chunk moves the deadline on.
             if (now <= StepDeadline) return;
             State = FWD_STATE_SESSION;
-            Step = FWD_STEP_FINISH;
+            EnterStep(FWD_STEP_FINISH);
             break;
         case FWD_STATE_SESSION:
-            if (now > StepDeadline) Step = FWD_STEP_FINISH;
+            if (now > StepDeadline) EnterStep(FWD_STEP_FINISH);
             break;
         default:
             return;
@@ -177,10 +191,10 @@ void FwdSession::TimerStep() {
 void FwdSession::StartSession(std::int64_t now) {
     NextConnect = NextSync = now + FWD_CONNECT_IDLE_S;
     State = FWD_STATE_SESSION;
-    Step = FWD_STEP_CONNECT;
+    EnterStep(FWD_STEP_CONNECT);
     SetStatus(text::kStatusTryConnect);
     StepDeadline = now + FWD_STEP_DEADLINE_S;
-    TriedOutFiles.clear();
+    upload_.NewSession();
     // Frames of the last session may still come back from the engine until this one
     // starts; none of this session's can be older.
     Secrets.ForgetAnswers();
@@ -198,7 +212,7 @@ void FwdSession::RunTimerStep() {
             StepNextRead();
             break;
         case FWD_STEP_READS_DONE:
-            Step = FWD_STEP_DISCONNECT_SCRIPT;
+            EnterStep(FWD_STEP_DISCONNECT_SCRIPT);
             break;
         case FWD_STEP_NEXT_SEND:
             StepNextSend();
@@ -221,12 +235,12 @@ void FwdSession::RunTimerStep() {
 void FwdSession::StepConnect() {
     State = FWD_STATE_SESSION;
     SetStatus(text::kStatusTryConnect);
-    Step = FWD_STEP_WAIT_CONNECT;
+    EnterStep(FWD_STEP_WAIT_CONNECT);
     SendConnect();
 }
 
 void FwdSession::StepFinish() {
-    Step = FWD_STEP_BUSY;
+    EnterStep(FWD_STEP_BUSY);
     State = FWD_STATE_IDLE;
     SetStatus(text::kStatusBbsIdle);
     EndSession(Now());
@@ -234,10 +248,9 @@ void FwdSession::StepFinish() {
 }
 
 void FwdSession::CloseSessionFiles() {
-    TransferFile.reset();
+    download_.Abandon();
+    upload_.Abandon();
     Script.Close();
-    BlockParser.Reset();
-    RecordPos = -1;
 }
 
 void FwdSession::EndSession(std::int64_t now) {
@@ -264,12 +277,12 @@ void FwdSession::SessionEvent(std::string_view data, int event) {
             EndSession(now);
             // Out of every data step: a late "FF" must not mark a message the BBS never
             // confirmed, nor a late block write to a closed file.
-            Step = FWD_STEP_BUSY;
+            EnterStep(FWD_STEP_BUSY);
             return;
         case FWD_EVENT_CONNECTED:
         case FWD_EVENT_CONNECTED_TOO:
             if (Step == FWD_STEP_WAIT_CONNECT) {
-                Step = FWD_STEP_CONNECT_SCRIPT;
+                EnterStep(FWD_STEP_CONNECT_SCRIPT);
                 State = FWD_STATE_SESSION;
             }
             return;
@@ -287,21 +300,25 @@ void FwdSession::SessionEvent(std::string_view data, int event) {
 void FwdSession::HandleData(std::string_view data) {
     while (!data.empty() && State != FWD_STATE_IDLE) {
         if (Step == FWD_STEP_RECEIVE_BLOCKS) {
-            data = StepReceiveBlocks(data);
+            const FwdDownload::Fed fed = download_.FeedStream(data);
+            if (fed.outcome) MessageEnded(*fed.outcome);
+            data = fed.rest;
             continue;
         }
-        if (Step == FWD_STEP_WAIT_MSG_HEADER && Lines.AtLineStart() &&
+        if (Step == FWD_STEP_WAIT_MSG_HEADER && lines_.AtLineStart() &&
             static_cast<std::uint8_t>(data.front()) == FBB_SOH) {
-            StartBlocks();
+            lines_.Reset();
+            download_.StartStream();
+            EnterStep(FWD_STEP_RECEIVE_BLOCKS);
             continue;
         }
         if (Step == FWD_STEP_IN_SCRIPT) {
             // A script waits for what a chunk begins with, as the node or BBS sent it.
-            Lines.Reset();
+            lines_.Reset();
             Script.ScriptDataStep(data, *hosts_, ScriptFields());
             return;
         }
-        const std::optional<std::string> line = Lines.Next(data);
+        const std::optional<std::string> line = lines_.Next(data);
         if (!line) return;
         HandleLine(*line);
     }
@@ -313,7 +330,7 @@ void FwdSession::HandleLine(std::string_view line) {
             StepWaitPrompt(line);
             break;
         case FWD_STEP_SEND_BODY:
-            if (line.starts_with(text::kBbsFailure)) SendFailure();
+            if (upload_.BodyLine(line)) EnterStep(FWD_STEP_NEXT_SEND);
             break;
         case FWD_STEP_WAIT_FS:
             StepWaitFs(line);
@@ -322,25 +339,26 @@ void FwdSession::HandleLine(std::string_view line) {
             StepWaitFf(line);
             break;
         case FWD_STEP_WAIT_TURN:
-            StepWaitTurn(line);
+            if (upload_.TurnLine(line)) EnterStep(FWD_STEP_NEXT_SEND);
             break;
         case FWD_STEP_WAIT_MSG_HEADER:
-            StepWaitMsgHeader(line);
+            if (const std::optional<ReadOutcome> outcome = download_.AnswerLine(line))
+                MessageEnded(*outcome);
             break;
         case FWD_STEP_SYS_SENT:
-            Step = FWD_STEP_SYS_CHALLENGE;
+            EnterStep(FWD_STEP_SYS_CHALLENGE);
             break;
         case FWD_STEP_SYS_DONE:
             // A sysop session never reaches the send steps, which would clear it: without
             // this the station would reconnect every minute for ever.
             SendsPending = 0;
-            Step = FWD_STEP_NEXT_READ;
+            EnterStep(FWD_STEP_NEXT_READ);
             break;
         case FWD_STEP_SYS_CHALLENGE:
             StepSysChallenge(line);
             break;
         case FWD_STEP_SID_READ:
-            if (IsPromptLine(line)) Step = FWD_STEP_NEXT_READ;
+            if (IsPromptLine(line)) EnterStep(FWD_STEP_NEXT_READ);
             break;
         default:
             break;
@@ -352,12 +370,12 @@ void FwdSession::StepWaitPrompt(std::string_view line) {
     if (!IsPromptLine(line)) return;
     const bool sysop = !SysopPassword.empty();
     if (sysop) {
-        Step = FWD_STEP_SYS_SENT;
+        EnterStep(FWD_STEP_SYS_SENT);
     } else {
         // An FBB BBS answers the SID with the F flag with nothing: the caller's proposals
         // are due at once, so the next tick sends the first. Without the flag the BBS
         // prompts again.
-        Step = ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_NEXT_SEND;
+        EnterStep(ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_NEXT_SEND);
     }
     SendText(ReadsPending != 0 ? text::kSidRead : text::kSidSend);
     if (sysop) SendText(text::kSysopLogin);
@@ -366,10 +384,99 @@ void FwdSession::StepWaitPrompt(std::string_view line) {
 void FwdSession::StepSysChallenge(std::string_view line) {
     // A late prompt (the BBS answers the station's first CR too) is no challenge.
     if (line.empty() || IsPromptLine(line)) return;
-    Step = FWD_STEP_SYS_DONE;
+    EnterStep(FWD_STEP_SYS_DONE);
     const std::string answer = SysopChallengeAnswer(SysopPassword, line);
     Secrets.AddAnswer(answer);
     SendText(answer);
+}
+
+// --- the download's and the upload's steps ---
+
+void FwdSession::StepNextRead() {
+    EnterStep(FWD_STEP_BUSY);
+    if (download_.NextRead() != ReadStart::Requested) {
+        EnterStep(FWD_STEP_READS_DONE);
+        return;
+    }
+    lines_.Reset();
+    State = FWD_STATE_RECEIVING;
+    EnterStep(FWD_STEP_WAIT_MSG_HEADER);
+}
+
+void FwdSession::MessageEnded(ReadOutcome outcome) {
+    State = FWD_STATE_SESSION;
+    switch (outcome) {
+        case ReadOutcome::Read:
+            if (download_.LastRead()) UpdateMailState(FieldText(download_.LastRead()->To));
+            EnterStep(FWD_STEP_NEXT_READ);
+            break;
+        case ReadOutcome::Missing:
+        case ReadOutcome::Failed:
+            EnterStep(FWD_STEP_NEXT_READ);
+            break;
+        case ReadOutcome::ChecksumError:
+            EnterStep(FWD_STEP_FINISH);
+            break;
+    }
+}
+
+void FwdSession::UpdateMailState(std::string to) {
+    if (MailState != MAIL_FOR_ME) {
+        MailState = MAIL_NEW;
+        mail_.SetMailIndicator(MAIL_NEW);
+    }
+    TrimTrailing(to);
+    if (!BaseCall.empty() && to == BaseCall) {
+        MailState = MAIL_FOR_ME;
+        mail_.SetMailIndicator(MAIL_FOR_ME);
+    }
+}
+
+void FwdSession::StepNextSend() {
+    SendsPending = 0;
+    EnterStep(FWD_STEP_BUSY);
+    if (!upload_.ProposeNext()) {
+        EnterStep(FWD_STEP_DISCONNECT_SCRIPT);
+        return;
+    }
+    State = FWD_STATE_SESSION;
+    EnterStep(FWD_STEP_WAIT_FS);
+}
+
+void FwdSession::StepSendBody() {
+    EnterStep(FWD_STEP_BUSY);
+    EnterStep(upload_.SendBurst(PacLen) == BodyBurst::Done ? FWD_STEP_WAIT_FF
+                                                             : FWD_STEP_SEND_BODY);
+}
+
+void FwdSession::StepWaitFs(std::string_view line) {
+    switch (upload_.AnswerLine(line)) {
+        case ProposalAnswer::None:
+            break;
+        case ProposalAnswer::Accepted:
+            EnterStep(FWD_STEP_SEND_BODY);
+            break;
+        case ProposalAnswer::Refused:
+            EnterStep(FWD_STEP_WAIT_TURN);
+            break;
+        case ProposalAnswer::Failed:
+            EnterStep(FWD_STEP_NEXT_SEND);
+            break;
+    }
+}
+
+void FwdSession::StepWaitFf(std::string_view line) {
+    switch (upload_.ConfirmationLine(line)) {
+        case Confirmation::None:
+            break;
+        case Confirmation::Sent:
+        case Confirmation::Failed:
+            EnterStep(FWD_STEP_NEXT_SEND);
+            break;
+        case Confirmation::SentTurn:
+            EnterStep(FWD_STEP_WAIT_TURN);
+            break;
+    }
 }
 
 // --- schedule and commands ---
@@ -412,7 +519,7 @@ void FwdSession::CmDisconnectNow() {
     PostInput([this] {
         if (State == FWD_STATE_IDLE) return;
         State = FWD_STATE_SESSION;
-        Step = FWD_STEP_FINISH;
+        EnterStep(FWD_STEP_FINISH);
     });
 }
 
