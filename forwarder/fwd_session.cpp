@@ -251,6 +251,8 @@ void FwdSession::CloseSessionFiles() {
     download_.Abandon();
     upload_.Abandon();
     Script.Close();
+    // A line the last link cut off is no part of the next one's.
+    lines_.Reset();
 }
 
 void FwdSession::EndSession(std::int64_t now) {
