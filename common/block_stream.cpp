@@ -99,8 +99,9 @@ BlockFeedResult BlockStreamParser::Feed(std::span<const std::uint8_t> chunk,
                 ++at;
                 break;
             case State::BlockLength:
-                remaining_ = byte;
-                state_ = remaining_ == 0 ? State::BlockType : State::BlockData;
+                // The length byte 0 stands for a full block of 256 bytes.
+                remaining_ = byte == 0 ? FBB_BLOCK_LENGTH_ZERO : byte;
+                state_ = State::BlockData;
                 ++at;
                 break;
             case State::BlockData: {

@@ -17,6 +17,8 @@ inline constexpr std::uint8_t FBB_SOH = 0x01;
 inline constexpr std::uint8_t FBB_STX = 0x02;
 inline constexpr std::uint8_t FBB_EOT = 0x04;
 inline constexpr std::size_t FBB_BLOCK_MAX = 250;
+// The data bytes of a block whose length byte is 0; the writer never writes one.
+inline constexpr std::size_t FBB_BLOCK_LENGTH_ZERO = 256;
 // Offset text of the header block: five blanks and the digit 0 (no resumed transfer).
 inline constexpr std::string_view FBB_OFFSET_TEXT = "     0";
 // The longest title whose header block length still fits its length byte.

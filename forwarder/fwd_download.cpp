@@ -1,6 +1,4 @@
-// The download half of the session: ask for each record marked "G" with "F< n", write
-// the data of the answer's block stream to "BBS\n.TMP", check its checksum, expand it into
-// "BBS\n.MSG" and mark the record "N".
+// The download half of the session: the requests, the received streams and their records.
 #include <cstdio>
 #include <vector>
 
@@ -9,7 +7,7 @@
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
 #include "common/string_helpers.h"
-#include "forwarder/fwd_session.h"
+#include "forwarder/fwd_download.h"
 #include "forwarder/fwd_session_texts.h"
 #include "platform/dos_path.h"
 
@@ -51,36 +49,35 @@ bool HasHtmlLine(std::string_view dosPath) {
 }
 
 // Takes the parsed block stream into the .TMP.
-class FwdSession::DownloadSink final : public BlockStreamSink {
+class FwdDownload::Sink final : public BlockStreamSink {
   public:
-    explicit DownloadSink(std::FILE* file) : file_(file) {}
+    explicit Sink(std::FILE* file) : file_(file) {}
 
     void OnHeader(std::string_view title, std::string_view) override {
         this->title = std::string(title.substr(0, FWD_TITLE_MAX));
         header = true;
     }
     void OnData(std::span<const std::uint8_t> bytes) override {
-        // A short write shows up as a wrong sum in the check of the file.
-        if (file_ != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+        if (file_ == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+            writeFailed = true;
     }
     void OnEnd(std::uint8_t sum, bool) override { checksum = sum; }
 
     bool header = false;
     std::string title;
     std::uint8_t checksum = 0;
+    bool writeFailed = false;
 
   private:
     std::FILE* file_;
 };
 
-void FwdSession::StepNextRead() {
-    Step = FWD_STEP_BUSY;
-    RecordPos = -1;
+ReadStart FwdDownload::NextRead() {
+    recordPos_ = -1;
     IndexFile index;
     if (!index.Open(RCV_INDEX_PATH)) {
-        SetStatus(text::kStatusErrorOpenFile);
-        Step = FWD_STEP_READS_DONE;
-        return;
+        report_.SetStatusText(text::kStatusErrorOpenFile);
+        return ReadStart::IndexFailed;
     }
     // Records still "C" before the next "G" come from a download that was cut off.
     const std::optional<IndexHit> get = index.FindFirstByStatus(MSG_STATUS_GET);
@@ -93,139 +90,122 @@ void FwdSession::StepNextRead() {
     }
     if (!get) {
         index.Close();
-        for (std::int32_t number : changed) PostListUpdate(LISTUPDATE_MSG, number);
-        Step = FWD_STEP_READS_DONE;
-        return;
+        for (std::int32_t number : changed) report_.PostListUpdate(LISTUPDATE_MSG, number);
+        return ReadStart::NoneLeft;
     }
 
     INDEXREC record = get->record;
-    ReadNumber = record.Number;
-    RecordPos = get->offset;
-    TransferFile = platform::OpenDosFile(ReceivedTmpPath(ReadNumber), "wb");
+    number_ = record.Number;
+    recordPos_ = get->offset;
+    tmp_ = platform::OpenDosFile(ReceivedTmpPath(number_), "wb");
     // Without a file to take it, the message is not asked for.
-    record.Status = TransferFile ? MSG_STATUS_PENDING : MSG_STATUS_ERROR;
-    if (index.WriteAt(RecordPos, record)) changed.push_back(record.Number);
+    record.Status = tmp_ ? MSG_STATUS_PENDING : MSG_STATUS_ERROR;
+    if (index.WriteAt(recordPos_, record)) changed.push_back(record.Number);
     index.Close();
-    for (std::int32_t number : changed) PostListUpdate(LISTUPDATE_MSG, number);
-    if (!TransferFile) {
-        RecordPos = -1;
-        SetStatus(text::kStatusErrorOpenFile);
-        Step = FWD_STEP_READS_DONE;
-        return;
+    for (std::int32_t number : changed) report_.PostListUpdate(LISTUPDATE_MSG, number);
+    if (!tmp_) {
+        recordPos_ = -1;
+        report_.SetStatusText(text::kStatusErrorOpenFile);
+        return ReadStart::FileFailed;
     }
 
-    BlockParser.Reset();
-    State = FWD_STATE_RECEIVING;
-    Step = FWD_STEP_WAIT_MSG_HEADER;
+    parser_.Reset();
+    writeFailed_ = false;
     char status[96];
-    std::snprintf(status, sizeof status, text::kStatusReadFormat, static_cast<long>(ReadNumber),
+    std::snprintf(status, sizeof status, text::kStatusReadFormat, static_cast<long>(number_),
                   FieldText(record.Title).c_str());
-    SetStatus(status);
+    report_.SetStatusText(status);
     char request[32];
-    std::snprintf(request, sizeof request, text::kReadRequestFormat, static_cast<long>(ReadNumber));
-    SendText(request);
+    std::snprintf(request, sizeof request, text::kReadRequestFormat, static_cast<long>(number_));
+    peer_.SendText(request);
+    return ReadStart::Requested;
 }
 
-std::optional<INDEXREC> FwdSession::RewriteReadRecord(char status, const std::string* title,
-                                                      bool html) {
-    if (RecordPos < 0) return std::nullopt;
+std::optional<INDEXREC> FwdDownload::RewriteRecord(char status, const std::string* title,
+                                                   bool html) {
+    if (recordPos_ < 0) return std::nullopt;
     IndexFile index;
     if (!index.Open(RCV_INDEX_PATH)) return std::nullopt;
     // The offset was taken at the request; the lister's trim may have moved the record.
-    std::optional<IndexHit> hit = index.FindSeen(ReadNumber, RecordPos);
+    std::optional<IndexHit> hit = index.FindSeen(number_, recordPos_);
     if (!hit) return std::nullopt;
-    RecordPos = hit->offset;
+    recordPos_ = hit->offset;
     INDEXREC& record = hit->record;
     if (status != 0) record.Status = status;
     if (title != nullptr) SetField(record.Title, *title);
     if (html) record.HtmlFlag = MSG_HTML_FLAG;
-    const bool written = index.WriteAt(RecordPos, record);
+    const bool written = index.WriteAt(recordPos_, record);
     index.Close();
     if (!written) return std::nullopt;
-    PostListUpdate(LISTUPDATE_MSG, ReadNumber);
+    report_.PostListUpdate(LISTUPDATE_MSG, number_);
     return record;
 }
 
-void FwdSession::StepWaitMsgHeader(std::string_view data) {
-    BlockParser.Reset();
-    if (PeerTextContains(data, text::kNoSuchMessage)) {
-        TransferFile.reset();
-        platform::RemoveFile(ReceivedTmpPath(ReadNumber));
-        RewriteReadRecord(MSG_STATUS_ERROR);
-        RecordPos = -1;
-        State = FWD_STATE_SESSION;
-        Step = FWD_STEP_NEXT_READ;
-        SetStatus(text::kStatusError);
-        return;
-    }
-    if (data.empty() || static_cast<std::uint8_t>(data[0]) != FBB_SOH) return;
-    Step = FWD_STEP_RECEIVE_BLOCKS;
-    StepReceiveBlocks(data);
+std::optional<ReadOutcome> FwdDownload::AnswerLine(std::string_view line) {
+    if (line.find(text::kNoSuchMessage) == std::string_view::npos) return std::nullopt;
+    return Fail(ReadOutcome::Missing, text::kStatusError);
 }
 
-void FwdSession::StepReceiveBlocks(std::string_view data) {
-    DownloadSink sink(TransferFile.get());
-    const BlockFeedResult fed = BlockParser.Feed(Bytes(data), sink);
-    if (sink.header) RewriteReadRecord(0, &sink.title);
+void FwdDownload::StartStream() {
+    parser_.Reset();
+    writeFailed_ = false;
+}
+
+FwdDownload::Fed FwdDownload::FeedStream(std::string_view data) {
+    Sink sink(tmp_.get());
+    const BlockFeedResult fed = parser_.Feed(Bytes(data), sink);
+    if (sink.writeFailed) writeFailed_ = true;
+    if (sink.header) RewriteRecord(0, &sink.title);
     switch (fed.status) {
         case BlockStreamStatus::Complete:
-            MessageComplete(sink.checksum);
-            break;
+            return {data.substr(fed.consumed), Complete(sink.checksum)};
         case BlockStreamStatus::Malformed:
             // Text or damage where a block must begin: the stream cannot be trusted.
-            DownloadFailed(text::kStatusChecksumError, FWD_STEP_FINISH);
-            break;
+            return {{}, Fail(ReadOutcome::ChecksumError, text::kStatusChecksumError)};
         case BlockStreamStatus::InProgress:
             break;
     }
+    return {};
 }
 
-void FwdSession::DownloadFailed(std::string_view status, int nextStep) {
-    TransferFile.reset();
-    BlockParser.Reset();
-    platform::RemoveFile(ReceivedTmpPath(ReadNumber));
-    RewriteReadRecord(MSG_STATUS_ERROR);
-    RecordPos = -1;
-    SetStatus(status);
-    State = FWD_STATE_SESSION;
-    Step = nextStep;
+void FwdDownload::Abandon() {
+    tmp_.reset();
+    parser_.Reset();
+    recordPos_ = -1;
 }
 
-void FwdSession::MessageComplete(std::uint8_t checksum) {
-    TransferFile.reset();
-    BlockParser.Reset();
-    const std::string tmp = ReceivedTmpPath(ReadNumber);
-    const std::string msg = ReceivedMsgPath(ReadNumber);
-    if (!CheckReceivedSum(tmp, checksum)) {
-        DownloadFailed(text::kStatusChecksumError, FWD_STEP_FINISH);
-        return;
-    }
+ReadOutcome FwdDownload::Fail(ReadOutcome outcome, std::string_view status) {
+    tmp_.reset();
+    parser_.Reset();
+    platform::RemoveFile(ReceivedTmpPath(number_));
+    RewriteRecord(MSG_STATUS_ERROR);
+    recordPos_ = -1;
+    report_.SetStatusText(status);
+    return outcome;
+}
+
+ReadOutcome FwdDownload::Complete(std::uint8_t checksum) {
+    // A write that failed (a full disk, the process's file size limit) is no wrong sum:
+    // the BBS sent the message right, the station could not keep it.
+    const bool written = !writeFailed_ && tmp_ && std::fflush(tmp_.get()) == 0 &&
+                         !std::ferror(tmp_.get());
+    tmp_.reset();
+    parser_.Reset();
+    const std::string tmp = ReceivedTmpPath(number_);
+    const std::string msg = ReceivedMsgPath(number_);
+    if (!written) return Fail(ReadOutcome::Failed, text::kStatusError);
+    if (!CheckReceivedSum(tmp, checksum))
+        return Fail(ReadOutcome::ChecksumError, text::kStatusChecksumError);
     if (!ExpandMessageFile(tmp, msg)) {
         // Half a message must not look like a downloaded one.
         platform::RemoveFile(msg);
-        DownloadFailed(text::kStatusError, FWD_STEP_NEXT_READ);
-        return;
+        return Fail(ReadOutcome::Failed, text::kStatusError);
     }
     platform::RemoveFile(tmp);
-    const std::optional<INDEXREC> record =
-        RewriteReadRecord(MSG_STATUS_NEW, nullptr, HasHtmlLine(msg));
-    RecordPos = -1;
-    State = FWD_STATE_SESSION;
-    Step = FWD_STEP_NEXT_READ;
-    SetStatus(text::kStatusRead);
-    if (record) UpdateMailState(FieldText(record->To));
-}
-
-void FwdSession::UpdateMailState(std::string to) {
-    if (MailState != MAIL_FOR_ME) {
-        MailState = MAIL_NEW;
-        mail_.SetMailIndicator(MAIL_NEW);
-    }
-    TrimTrailing(to);
-    if (!BaseCall.empty() && to == BaseCall) {
-        MailState = MAIL_FOR_ME;
-        mail_.SetMailIndicator(MAIL_FOR_ME);
-    }
+    lastRead_ = RewriteRecord(MSG_STATUS_NEW, nullptr, HasHtmlLine(msg));
+    recordPos_ = -1;
+    report_.SetStatusText(text::kStatusRead);
+    return ReadOutcome::Read;
 }
 
 }  // namespace qim

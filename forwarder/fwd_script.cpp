@@ -179,7 +179,7 @@ void ScriptState::MatchScriptWait(std::string_view data, ScriptHost& host, Scrip
 
 void ScriptState::GiveUp(ScriptHost& host, ScriptSession session) {
     // The step must leave the script, or later data would run a closed file.
-    session.Step = FWD_STEP_BUSY;
+    session.Steps.EnterStep(FWD_STEP_BUSY);
     session.State = FWD_STATE_IDLE;
     host.SetStatusText(text::kStatusScriptFailure);
     Close();
@@ -189,7 +189,7 @@ void ScriptState::GiveUp(ScriptHost& host, ScriptSession session) {
 
 bool ScriptState::StartScript(ScriptHost& host, ScriptSession session) {
     if (RunScript(host) != 0) {
-        session.Step = FWD_STEP_IN_SCRIPT;
+        session.Steps.EnterStep(FWD_STEP_IN_SCRIPT);
         return true;
     }
     Close();
@@ -198,26 +198,26 @@ bool ScriptState::StartScript(ScriptHost& host, ScriptSession session) {
 
 void ScriptState::ConnectScriptStep(std::string_view scriptPath, ScriptHost& host,
                                     ScriptSession session) {
-    session.Step = FWD_STEP_BUSY;
+    session.Steps.EnterStep(FWD_STEP_BUSY);
     host.SetStatusText(text::kStatusRunScriptStart);
     ScriptNext = FWD_STEP_WAIT_PROMPT;
     const bool noScript = scriptPath == kNoScript || scriptPath.empty() || scriptPath[0] == ' ';
     if (!noScript && Open(scriptPath) && StartScript(host, session)) return;
     host.SendData("\r");
-    session.Step = FWD_STEP_WAIT_PROMPT;
+    session.Steps.EnterStep(FWD_STEP_WAIT_PROMPT);
 }
 
 void ScriptState::DisconnectScriptStep(std::string_view scriptPath, ScriptHost& host,
                                        ScriptSession session) {
-    session.Step = FWD_STEP_BUSY;
+    session.Steps.EnterStep(FWD_STEP_BUSY);
     if (scriptPath == kNoScript) {
-        session.Step = FWD_STEP_FINISH;
+        session.Steps.EnterStep(FWD_STEP_FINISH);
         return;
     }
     host.SetStatusText(text::kStatusRunScriptEnd);
     ScriptNext = FWD_STEP_FINISH;
     if (!scriptPath.empty() && Open(scriptPath) && StartScript(host, session)) return;
-    session.Step = FWD_STEP_FINISH;
+    session.Steps.EnterStep(FWD_STEP_FINISH);
 }
 
 void ScriptState::ScriptDataStep(std::string_view data, ScriptHost& host, ScriptSession session) {
@@ -225,7 +225,7 @@ void ScriptState::ScriptDataStep(std::string_view data, ScriptHost& host, Script
     if (ScriptWait != SCRIPT_READY) return;
     if (RunScript(host) != 0) return;
     Close();
-    session.Step = ScriptNext;
+    session.Steps.EnterStep(ScriptNext);
 }
 
 }  // namespace qim

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "forwarder/fwd_steps.h"
 #include "platform/dos_path.h"
 
 namespace qim {
@@ -61,7 +62,7 @@ class ScriptHost {
 // The session's fields that a script step moves, and the time of the step.
 struct ScriptSession {
     int& State;
-    int& Step;
+    StepEntry& Steps;
     std::int64_t& NextConnect;
     std::int64_t Now = 0;
 };
@@ -74,7 +75,7 @@ class ScriptState {
     int ScriptWait = SCRIPT_READY;
     std::string ScriptText;    // the WAITFOR text, the password or the go-on text
     std::string ScriptGiveUp;  // the DISCCONTINUE give-up text
-    int ScriptNext = 0;        // the step taken when the script ends
+    FwdStep ScriptNext = FWD_STEP_START;  // the step taken when the script ends
 
     // Opens a script file (a DOS path); false when it does not open.
     bool Open(std::string_view dosPath);

@@ -7,6 +7,7 @@
 
 #include "common/index_file.h"
 #include "common/msg_files.h"
+#include "common/record_bytes.h"
 #include "common/string_helpers.h"
 #include "forwarder/fwd_radio_number.h"
 #include "forwarder/fwd_session_texts.h"
@@ -14,12 +15,23 @@
 
 namespace qim {
 
-// What the script interpreter and the header list ask of the session.
-class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
+// What the script interpreter, the header list and the two halves of the transfer ask of
+// the session.
+class FwdSession::Hosts final : public ScriptHost,
+                                public HeaderListHost,
+                                public FwdPeer,
+                                public FwdReport,
+                                public StepEntry {
   public:
     explicit Hosts(FwdSession& session) : session_(session) {}
 
     void SendData(std::string_view bytes) override { session_.SendText(bytes); }
+    void SendText(std::string_view text) override { session_.SendText(text); }
+    int OutstandingFrames() override {
+        session_.SendStatusQuery();
+        return session_.Outstanding;
+    }
+    void EnterStep(FwdStep step) override { session_.EnterStep(step); }
     void SendDisconnect() override { session_.FWDWIN::SendDisconnect(); }
     void SetStatusText(std::string_view text) override { session_.SetStatus(text); }
     void HidePassword(std::string_view password) override {
@@ -41,10 +53,6 @@ class FwdSession::Hosts final : public ScriptHost, public HeaderListHost {
   private:
     FwdSession& session_;
 };
-
-bool PeerTextContains(std::string_view data, std::string_view text) {
-    return data.substr(0, data.find('\0')).find(text) != std::string_view::npos;
-}
 
 std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge) {
     constexpr std::size_t kAnswerMax = 5;
@@ -77,7 +85,9 @@ FwdSession::FwdSession(const FwdHost& host, platform::MessageBus& bus, MailIndic
       bus_(bus),
       mail_(mail),
       settings_(std::move(settings)),
-      hosts_(std::make_unique<Hosts>(*this)) {
+      hosts_(std::make_unique<Hosts>(*this)),
+      download_(*hosts_, *hosts_),
+      upload_(*hosts_, *hosts_) {
     listUpdateMessage_ = bus_.RegisterMessage(BBSLISTUPDATE);
 }
 
@@ -100,7 +110,7 @@ void FwdSession::SetupSession() {
     SendsPending = 0;
     mail_.SetMailIndicator(MailState);
     State = FWD_STATE_IDLE;
-    Step = FWD_STEP_START;
+    EnterStep(FWD_STEP_START);
     NextConnect = now + FWD_CONNECT_IDLE_S;
     NextSync = now + FWD_FIRST_SYNC_S;
     IndexFile index;
@@ -129,7 +139,7 @@ void FwdSession::SendText(std::string_view text) {
 }
 
 ScriptSession FwdSession::ScriptFields() {
-    return ScriptSession{State, Step, NextConnect, Now()};
+    return ScriptSession{State, *hosts_, NextConnect, Now()};
 }
 
 ListSession FwdSession::ListFields() {
@@ -167,10 +177,10 @@ void FwdSession::TimerStep() {
             // until the link drops; every chunk moves the deadline on.
             if (now <= StepDeadline) return;
             State = FWD_STATE_SESSION;
-            Step = FWD_STEP_FINISH;
+            EnterStep(FWD_STEP_FINISH);
             break;
         case FWD_STATE_SESSION:
-            if (now > StepDeadline) Step = FWD_STEP_FINISH;
+            if (now > StepDeadline) EnterStep(FWD_STEP_FINISH);
             break;
         default:
             return;
@@ -181,10 +191,10 @@ void FwdSession::TimerStep() {
 void FwdSession::StartSession(std::int64_t now) {
     NextConnect = NextSync = now + FWD_CONNECT_IDLE_S;
     State = FWD_STATE_SESSION;
-    Step = FWD_STEP_CONNECT;
+    EnterStep(FWD_STEP_CONNECT);
     SetStatus(text::kStatusTryConnect);
     StepDeadline = now + FWD_STEP_DEADLINE_S;
-    TriedOutFiles.clear();
+    upload_.NewSession();
     // Frames of the last session may still come back from the engine until this one
     // starts; none of this session's can be older.
     Secrets.ForgetAnswers();
@@ -202,7 +212,7 @@ void FwdSession::RunTimerStep() {
             StepNextRead();
             break;
         case FWD_STEP_READS_DONE:
-            Step = FWD_STEP_DISCONNECT_SCRIPT;
+            EnterStep(FWD_STEP_DISCONNECT_SCRIPT);
             break;
         case FWD_STEP_NEXT_SEND:
             StepNextSend();
@@ -225,12 +235,12 @@ void FwdSession::RunTimerStep() {
 void FwdSession::StepConnect() {
     State = FWD_STATE_SESSION;
     SetStatus(text::kStatusTryConnect);
-    Step = FWD_STEP_WAIT_CONNECT;
+    EnterStep(FWD_STEP_WAIT_CONNECT);
     SendConnect();
 }
 
 void FwdSession::StepFinish() {
-    Step = FWD_STEP_BUSY;
+    EnterStep(FWD_STEP_BUSY);
     State = FWD_STATE_IDLE;
     SetStatus(text::kStatusBbsIdle);
     EndSession(Now());
@@ -238,10 +248,11 @@ void FwdSession::StepFinish() {
 }
 
 void FwdSession::CloseSessionFiles() {
-    TransferFile.reset();
+    download_.Abandon();
+    upload_.Abandon();
     Script.Close();
-    BlockParser.Reset();
-    RecordPos = -1;
+    // A line the last link cut off is no part of the next one's.
+    lines_.Reset();
 }
 
 void FwdSession::EndSession(std::int64_t now) {
@@ -256,7 +267,7 @@ void FwdSession::EndSession(std::int64_t now) {
     // a sysop login no session sends.
     const bool mailWaits =
         SysopPassword.empty() &&
-        SendRetries.SessionEnded(platform::FindFiles("SEND\\*.OUT"), TriedOutFiles, download);
+        SendRetries.SessionEnded(platform::FindFiles("SEND\\*.OUT"), upload_.Tried(), download);
     if (mailWaits || SendsPending != 0) ScheduleConnect();
 }
 
@@ -275,12 +286,12 @@ void FwdSession::SessionEvent(std::string_view data, int event) {
             EndSession(now);
             // Out of every data step: a late "FF" must not mark a message the BBS never
             // confirmed, nor a late block write to a closed file.
-            Step = FWD_STEP_BUSY;
+            EnterStep(FWD_STEP_BUSY);
             return;
         case FWD_EVENT_CONNECTED:
         case FWD_EVENT_CONNECTED_TOO:
             if (Step == FWD_STEP_WAIT_CONNECT) {
-                Step = FWD_STEP_CONNECT_SCRIPT;
+                EnterStep(FWD_STEP_CONNECT_SCRIPT);
                 State = FWD_STATE_SESSION;
             }
             return;
@@ -292,80 +303,189 @@ void FwdSession::SessionEvent(std::string_view data, int event) {
     }
 }
 
+// What the BBS sends is read by line, whatever its frames; only a block stream of a
+// download goes byte for byte to its parser. Text the step does not wait for is passed
+// over, and so is all text in a step that waits for none.
 void FwdSession::HandleData(std::string_view data) {
+    while (!data.empty() && State != FWD_STATE_IDLE) {
+        if (Step == FWD_STEP_RECEIVE_BLOCKS) {
+            const FwdDownload::Fed fed = download_.FeedStream(data);
+            if (fed.outcome) MessageEnded(*fed.outcome);
+            data = fed.rest;
+            continue;
+        }
+        if (Step == FWD_STEP_WAIT_MSG_HEADER && lines_.AtLineStart() &&
+            static_cast<std::uint8_t>(data.front()) == FBB_SOH) {
+            lines_.Reset();
+            download_.StartStream();
+            EnterStep(FWD_STEP_RECEIVE_BLOCKS);
+            continue;
+        }
+        if (Step == FWD_STEP_IN_SCRIPT) {
+            // A script waits for what a chunk begins with, as the node or BBS sent it.
+            lines_.Reset();
+            Script.ScriptDataStep(data, *hosts_, ScriptFields());
+            return;
+        }
+        const std::optional<std::string> line = lines_.Next(data);
+        if (!line) return;
+        HandleLine(*line);
+    }
+}
+
+void FwdSession::HandleLine(std::string_view line) {
     switch (Step) {
         case FWD_STEP_WAIT_PROMPT:
-            StepWaitPrompt(data);
-            break;
-        case FWD_STEP_PROMPT_READS_DONE:
-            if (IsPrompt(data)) Step = FWD_STEP_READS_DONE;
+            StepWaitPrompt(line);
             break;
         case FWD_STEP_SEND_BODY:
-            if (PeerTextContains(data, text::kBbsFailure)) SendFailure();
+            if (upload_.BodyLine(line)) EnterStep(FWD_STEP_NEXT_SEND);
             break;
         case FWD_STEP_WAIT_FS:
-            StepWaitFs(data);
+            StepWaitFs(line);
             break;
         case FWD_STEP_WAIT_FF:
-            StepWaitFf(data);
+            StepWaitFf(line);
             break;
         case FWD_STEP_WAIT_TURN:
-            StepWaitTurn(data);
-            break;
-        case FWD_STEP_RECEIVE_BLOCKS:
-            StepReceiveBlocks(data);
+            if (upload_.TurnLine(line)) EnterStep(FWD_STEP_NEXT_SEND);
             break;
         case FWD_STEP_WAIT_MSG_HEADER:
-            StepWaitMsgHeader(data);
+            if (const std::optional<ReadOutcome> outcome = download_.AnswerLine(line))
+                MessageEnded(*outcome);
             break;
         case FWD_STEP_SYS_SENT:
-            Step = FWD_STEP_SYS_CHALLENGE;
+            EnterStep(FWD_STEP_SYS_CHALLENGE);
             break;
         case FWD_STEP_SYS_DONE:
             // A sysop session never reaches the send steps, which would clear it: without
             // this the station would reconnect every minute for ever.
             SendsPending = 0;
-            Step = FWD_STEP_NEXT_READ;
+            EnterStep(FWD_STEP_NEXT_READ);
             break;
         case FWD_STEP_SYS_CHALLENGE:
-            StepSysChallenge(data);
-            break;
-        case FWD_STEP_IN_SCRIPT:
-            Script.ScriptDataStep(data, *hosts_, ScriptFields());
+            StepSysChallenge(line);
             break;
         case FWD_STEP_SID_READ:
-            if (IsPrompt(data)) Step = FWD_STEP_NEXT_READ;
-            break;
-        case FWD_STEP_SID_SEND:
-            if (IsPrompt(data)) Step = FWD_STEP_NEXT_SEND;
+            if (IsPromptLine(line)) EnterStep(FWD_STEP_NEXT_READ);
             break;
         default:
             break;
     }
 }
 
-void FwdSession::StepWaitPrompt(std::string_view data) {
+void FwdSession::StepWaitPrompt(std::string_view line) {
     SetStatus(text::kStatusConnected);
-    if (!IsPrompt(data)) return;
+    if (!IsPromptLine(line)) return;
     const bool sysop = !SysopPassword.empty();
     if (sysop) {
-        Step = FWD_STEP_SYS_SENT;
+        EnterStep(FWD_STEP_SYS_SENT);
     } else {
         // An FBB BBS answers the SID with the F flag with nothing: the caller's proposals
         // are due at once, so the next tick sends the first. Without the flag the BBS
         // prompts again.
-        Step = ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_NEXT_SEND;
+        EnterStep(ReadsPending != 0 ? FWD_STEP_SID_READ : FWD_STEP_NEXT_SEND);
     }
     SendText(ReadsPending != 0 ? text::kSidRead : text::kSidSend);
     if (sysop) SendText(text::kSysopLogin);
 }
 
-void FwdSession::StepSysChallenge(std::string_view data) {
-    if (data.empty() || data[0] == '\0') return;
-    Step = FWD_STEP_SYS_DONE;
-    const std::string answer = SysopChallengeAnswer(SysopPassword, data);
+void FwdSession::StepSysChallenge(std::string_view line) {
+    // A late prompt (the BBS answers the station's first CR too) is no challenge.
+    if (line.empty() || IsPromptLine(line)) return;
+    EnterStep(FWD_STEP_SYS_DONE);
+    const std::string answer = SysopChallengeAnswer(SysopPassword, line);
     Secrets.AddAnswer(answer);
     SendText(answer);
+}
+
+// --- the download's and the upload's steps ---
+
+void FwdSession::StepNextRead() {
+    EnterStep(FWD_STEP_BUSY);
+    if (download_.NextRead() != ReadStart::Requested) {
+        EnterStep(FWD_STEP_READS_DONE);
+        return;
+    }
+    lines_.Reset();
+    State = FWD_STATE_RECEIVING;
+    EnterStep(FWD_STEP_WAIT_MSG_HEADER);
+}
+
+void FwdSession::MessageEnded(ReadOutcome outcome) {
+    State = FWD_STATE_SESSION;
+    switch (outcome) {
+        case ReadOutcome::Read:
+            if (download_.LastRead()) UpdateMailState(FieldText(download_.LastRead()->To));
+            EnterStep(FWD_STEP_NEXT_READ);
+            break;
+        case ReadOutcome::Missing:
+        case ReadOutcome::Failed:
+            EnterStep(FWD_STEP_NEXT_READ);
+            break;
+        case ReadOutcome::ChecksumError:
+            EnterStep(FWD_STEP_FINISH);
+            break;
+    }
+}
+
+void FwdSession::UpdateMailState(std::string to) {
+    if (MailState != MAIL_FOR_ME) {
+        MailState = MAIL_NEW;
+        mail_.SetMailIndicator(MAIL_NEW);
+    }
+    TrimTrailing(to);
+    if (!BaseCall.empty() && to == BaseCall) {
+        MailState = MAIL_FOR_ME;
+        mail_.SetMailIndicator(MAIL_FOR_ME);
+    }
+}
+
+void FwdSession::StepNextSend() {
+    SendsPending = 0;
+    EnterStep(FWD_STEP_BUSY);
+    if (!upload_.ProposeNext()) {
+        EnterStep(FWD_STEP_DISCONNECT_SCRIPT);
+        return;
+    }
+    State = FWD_STATE_SESSION;
+    EnterStep(FWD_STEP_WAIT_FS);
+}
+
+void FwdSession::StepSendBody() {
+    EnterStep(FWD_STEP_BUSY);
+    EnterStep(upload_.SendBurst(PacLen) == BodyBurst::Done ? FWD_STEP_WAIT_FF
+                                                             : FWD_STEP_SEND_BODY);
+}
+
+void FwdSession::StepWaitFs(std::string_view line) {
+    switch (upload_.AnswerLine(line)) {
+        case ProposalAnswer::None:
+            break;
+        case ProposalAnswer::Accepted:
+            EnterStep(FWD_STEP_SEND_BODY);
+            break;
+        case ProposalAnswer::Refused:
+            EnterStep(FWD_STEP_WAIT_TURN);
+            break;
+        case ProposalAnswer::Failed:
+            EnterStep(FWD_STEP_NEXT_SEND);
+            break;
+    }
+}
+
+void FwdSession::StepWaitFf(std::string_view line) {
+    switch (upload_.ConfirmationLine(line)) {
+        case Confirmation::None:
+            break;
+        case Confirmation::Sent:
+        case Confirmation::Failed:
+            EnterStep(FWD_STEP_NEXT_SEND);
+            break;
+        case Confirmation::SentTurn:
+            EnterStep(FWD_STEP_WAIT_TURN);
+            break;
+    }
 }
 
 // --- schedule and commands ---
@@ -408,7 +528,7 @@ void FwdSession::CmDisconnectNow() {
     PostInput([this] {
         if (State == FWD_STATE_IDLE) return;
         State = FWD_STATE_SESSION;
-        Step = FWD_STEP_FINISH;
+        EnterStep(FWD_STEP_FINISH);
     });
 }
 

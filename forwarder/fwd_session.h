@@ -4,28 +4,28 @@
 // downloads (records marked "G") or the uploads (files "send\%ld.out") and the end.
 //
 // FwdSession is the forwarder's main-window core: FWDWIN's link plus the session fields.
-// The engine link feeds it events through SessionEvent; the window program calls
+// The download and the upload (FwdDownload, FwdUpload) hold their own state; the session
+// gives each the BBS's lines and goes on by their outcomes. The engine link feeds it
+// events through SessionEvent; the window program calls
 // ForwardTimerProc every FWD_TIMER_MS. Ticks, events and commands are inputs of FWDWIN's
 // queue: a step never finds another one half done.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
-#include "common/block_stream.h"
-#include "common/index_record.h"
-#include "common/out_header.h"
 #include "common/settings.h"
 #include "common/window_messages.h"
+#include "forwarder/fwd_download.h"
 #include "forwarder/fwd_header_list.h"
+#include "forwarder/fwd_peer_lines.h"
 #include "forwarder/fwd_script.h"
 #include "forwarder/fwd_send_retry.h"
 #include "forwarder/fwd_steps.h"
+#include "forwarder/fwd_upload.h"
 #include "forwarder/fwdwin.h"
 #include "platform/dos_path.h"
 #include "platform/message_bus.h"
@@ -42,16 +42,11 @@ inline constexpr std::int64_t FWD_CONNECT_NOW_S = 5;
 inline constexpr std::int64_t FWD_ZAP_S = 1;
 // The first synchronisation request after the start.
 inline constexpr std::int64_t FWD_FIRST_SYNC_S = 60;
-// Frames sent per tick, and the engine's count of unacknowledged frames that holds the
-// body back.
-inline constexpr int FWD_MAX_OUTSTANDING = 7;
 // The engine reports a connect with either value.
 inline constexpr int FWD_EVENT_CONNECTED_TOO = 7;
 
 inline constexpr int FWD_PACLEN_MIN = 10;
 inline constexpr int FWD_PACLEN_MAX = 250;
-// Characters of a title kept in an index record.
-inline constexpr std::size_t FWD_TITLE_MAX = 35;
 
 // Images of the mail indicator (FwdSession::MailState).
 inline constexpr int MAIL_NEW = 0;
@@ -69,17 +64,6 @@ class MailIndicator {
 // word whose decimal value n lies in 1 .. the password's length picks the password's n-th
 // character; at most five are taken. The characters found and CR.
 std::string SysopChallengeAnswer(std::string_view password, std::string_view challenge);
-
-// True when the peer's data holds `text` before the NUL that ends it.
-bool PeerTextContains(std::string_view data, std::string_view text);
-
-// True when the file opens and its bytes plus `checksum` add up to 0 modulo 256.
-bool CheckReceivedSum(std::string_view dosPath, std::uint8_t checksum);
-// Expands a downloaded LZHUF file; true when the whole message was written.
-bool ExpandMessageFile(std::string_view sourceDosPath, std::string_view destinationDosPath);
-// True when a line of the file (read in pieces of 99 characters) begins with "<HTML",
-// compared without regard to case.
-bool HasHtmlLine(std::string_view dosPath);
 
 class FwdSession : public FWDWIN {
   public:
@@ -121,27 +105,11 @@ class FwdSession : public FWDWIN {
     std::int64_t StepDeadline = 0;
     std::uint8_t ReadsPending = 0;
     std::uint8_t SendsPending = 0;
-    // Offset of the index record being worked on; -1 while there is none.
-    std::int64_t RecordPos = -1;
-    // The .TMP being written, or the outgoing file being sent.
-    platform::DosFile TransferFile;
     // The running script: its file, what it waits for and ScriptNext.
     ScriptState Script;
     HeaderList List;
-
-    // Download.
-    std::int32_t ReadNumber = 0;
-    // Carries a block across chunk boundaries: the bytes of a block still to come, or a
-    // type byte that ended a chunk.
-    BlockStreamParser BlockParser;
     int MailState = MAIL_NONE;
 
-    // Upload.
-    std::string OutPath;
-    OUTHEADER OutHeader;
-    // Outgoing files proposed or given up in this session: a file whose rename fails
-    // keeps its name and must not be proposed again and again.
-    std::set<std::string> TriedOutFiles;
     // How the files still waiting fared in the sessions before: whether the session end
     // brings the next connect forward for them.
     SendRetry SendRetries;
@@ -153,7 +121,6 @@ class FwdSession : public FWDWIN {
 
   private:
     class Hosts;
-    class DownloadSink;
 
     std::int64_t Now() const { return Host().clock.Now(); }
     void SetStatus(std::string_view text) const;
@@ -161,48 +128,41 @@ class FwdSession : public FWDWIN {
     void SendText(std::string_view text);
     ScriptSession ScriptFields();
     ListSession ListFields();
+    // Every step is entered here.
+    void EnterStep(FwdStep step) { Step = step; }
 
     void TimerTick();
     void StartSession(std::int64_t now);
     void RunTimerStep();
     void HandleData(std::string_view data);
+    void HandleLine(std::string_view line);
     void EndSession(std::int64_t now);
     void CloseSessionFiles();
 
     void StepConnect();
     void StepFinish();
-    void StepWaitPrompt(std::string_view data);
-    void StepSysChallenge(std::string_view data);
+    void StepWaitPrompt(std::string_view line);
+    void StepSysChallenge(std::string_view line);
 
-    // Download (fwd_download.cpp).
     void StepNextRead();
-    void StepWaitMsgHeader(std::string_view data);
-    void StepReceiveBlocks(std::string_view data);
-    void MessageComplete(std::uint8_t checksum);
-    void DownloadFailed(std::string_view status, int nextStep);
-    // Rewrites record ReadNumber (status 0 keeps it) where RecordPos saw it, or where the
-    // lister's trim moved it, and announces it; the record as written, nothing when it
-    // was not.
-    std::optional<INDEXREC> RewriteReadRecord(char status, const std::string* title = nullptr,
-                                              bool html = false);
+    // Where the session goes when a message's download ended.
+    void MessageEnded(ReadOutcome outcome);
     void UpdateMailState(std::string to);
 
-    // Upload (fwd_upload.cpp).
     void StepNextSend();
-    bool ProposeFile(const std::string& dosPath);
     void StepSendBody();
-    void StepWaitFs(std::string_view data);
-    void StepWaitFf(std::string_view data);
-    void StepWaitTurn(std::string_view data);
-    void SendFailure();
-    void MarkSendRecord(std::int32_t number, char status);
-    void RewriteSendRecord(char status);
+    void StepWaitFs(std::string_view line);
+    void StepWaitFf(std::string_view line);
 
     platform::MessageBus& bus_;
     MailIndicator& mail_;
     Settings settings_;
     std::unique_ptr<Hosts> hosts_;
     unsigned listUpdateMessage_ = 0;
+    // The BBS's text, joined into lines for every step that waits for it.
+    PeerLines lines_;
+    FwdDownload download_;
+    FwdUpload upload_;
 };
 
 // The callback of timer FWD_TIMER_ID: one tick of the program's FwdSession.

@@ -20,6 +20,12 @@ inline constexpr std::string_view kProposalAnswer = "FS ";
 inline constexpr std::string_view kProposalAccepted = "FS +";
 inline constexpr std::string_view kForwardFinished = "FF";
 inline constexpr std::string_view kBbsFailure = "*** ";
+// The BBS's own proposals in its turn, and their end.
+inline constexpr std::string_view kBbsProposal = "FA ";
+inline constexpr std::string_view kBbsProposalBin = "FB ";
+inline constexpr std::string_view kProposalsEnd = "F>";
+// The answer for a proposal the station defers.
+inline constexpr char kDeferred = '=';
 
 // Status texts of the session.
 inline constexpr std::string_view kStatusTryConnect = "BBS:Try Connect";

@@ -1,6 +1,4 @@
-// The upload half of the session: propose each "send\%ld.out" with "FA ... " and "F>",
-// send its block stream on "FS +", and take "FF" as the BBS's confirmation. A file ends as
-// ".FWD" with its send-list record "B", or as ".ERR" with "E".
+// The upload half of the session: the proposals, the bodies and the answers to them.
 #include <array>
 #include <cstdio>
 
@@ -8,7 +6,7 @@
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
 #include "forwarder/fwd_radio_number.h"
-#include "forwarder/fwd_session.h"
+#include "forwarder/fwd_upload.h"
 #include "forwarder/fwd_session_texts.h"
 #include "platform/dos_path.h"
 
@@ -20,141 +18,178 @@ std::string_view FileName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool IsBbsProposal(std::string_view line) {
+    return line.starts_with(text::kBbsProposal) || line.starts_with(text::kBbsProposalBin);
+}
+
 }  // namespace
 
-void FwdSession::StepNextSend() {
-    SendsPending = 0;
-    Step = FWD_STEP_BUSY;
+bool FwdUpload::ProposeNext() {
     for (const std::string& found : platform::FindFiles("SEND\\*.OUT")) {
         // A file whose rename failed keeps its name; once tried it waits for a later
         // session.
-        if (!TriedOutFiles.insert(found).second) continue;
-        if (ProposeFile("SEND\\" + std::string(FileName(found)))) return;
+        if (!tried_.insert(found).second) continue;
+        if (Propose("SEND\\" + std::string(FileName(found)))) return true;
     }
-    Step = FWD_STEP_DISCONNECT_SCRIPT;
+    return false;
 }
 
-bool FwdSession::ProposeFile(const std::string& dosPath) {
-    OutPath = dosPath;
-    TransferFile = platform::OpenDosFile(OutPath, "rb");
+bool FwdUpload::Propose(const std::string& dosPath) {
+    outPath_ = dosPath;
+    file_ = platform::OpenDosFile(outPath_, "rb");
     std::array<std::uint8_t, OUTHEADER_SIZE> header{};
-    if (!TransferFile ||
-        std::fread(header.data(), 1, header.size(), TransferFile.get()) != header.size()) {
+    if (!file_ || std::fread(header.data(), 1, header.size(), file_.get()) != header.size()) {
         // Without a header there is nothing to propose; the lister names the file after
         // the message number, which still finds its record.
-        TransferFile.reset();
-        MarkOutFailed(OutPath);
-        const std::string_view name = FileName(OutPath);
+        file_.reset();
+        MarkOutFailed(outPath_);
+        const std::string_view name = FileName(outPath_);
         if (const std::optional<std::int32_t> number = ParseRadioNumber(name);
             number && name.find_first_not_of("0123456789") == name.find('.'))
-            MarkSendRecord(*number, MSG_STATUS_ERROR);
-        RecordPos = -1;
+            MarkRecord(*number, MSG_STATUS_ERROR);
+        recordPos_ = -1;
         return false;
     }
-    OutHeader = DeserializeOutHeader(header);
-    MarkSendRecord(OutHeader.Number, MSG_STATUS_PENDING);
+    header_ = DeserializeOutHeader(header);
+    MarkRecord(header_.Number, MSG_STATUS_PENDING);
 
-    Step = FWD_STEP_WAIT_FS;
-    State = FWD_STATE_SESSION;
-    SetStatus(text::kStatusSentHeader);
-    const std::string from = FieldText(OutHeader.From);
+    report_.SetStatusText(text::kStatusSentHeader);
+    const std::string from = FieldText(header_.From);
     char proposal[512];
-    std::snprintf(proposal, sizeof proposal, text::kProposalFormat, OutHeader.Type, from.c_str(),
-                  FieldText(OutHeader.AtBbs).c_str(), FieldText(OutHeader.To).c_str(),
-                  static_cast<long>(OutHeader.Number), from.c_str(),
-                  static_cast<long>(OutHeader.Length));
-    SendText(proposal);
+    std::snprintf(proposal, sizeof proposal, text::kProposalFormat, header_.Type, from.c_str(),
+                  FieldText(header_.AtBbs).c_str(), FieldText(header_.To).c_str(),
+                  static_cast<long>(header_.Number), from.c_str(),
+                  static_cast<long>(header_.Length));
+    peer_.SendText(proposal);
     return true;
 }
 
-void FwdSession::MarkSendRecord(std::int32_t number, char status) {
-    RecordPos = -1;
+void FwdUpload::MarkRecord(std::int32_t number, char status) {
+    recordPos_ = -1;
     IndexFile index;
     if (!index.Open(SEND_INDEX_PATH)) return;
     std::optional<IndexHit> hit = index.FindByNumber(number);
     if (!hit) return;
-    RecordPos = hit->offset;
+    recordPos_ = hit->offset;
     hit->record.Status = status;
-    const bool written = index.WriteAt(RecordPos, hit->record);
+    const bool written = index.WriteAt(recordPos_, hit->record);
     index.Close();
-    if (written) PostListUpdate(LISTUPDATE_SEND, number);
+    if (written) report_.PostListUpdate(LISTUPDATE_SEND, number);
 }
 
-void FwdSession::RewriteSendRecord(char status) {
+void FwdUpload::RewriteRecord(char status) {
     // Not found at the proposal: no offset of ours to write at.
-    if (RecordPos < 0) return;
+    if (recordPos_ < 0) return;
     IndexFile index;
     if (!index.Open(SEND_INDEX_PATH)) return;
     // The lister's trim may have moved the record since the proposal.
-    std::optional<IndexHit> hit = index.FindSeen(OutHeader.Number, RecordPos);
+    std::optional<IndexHit> hit = index.FindSeen(header_.Number, recordPos_);
     if (!hit) return;
-    RecordPos = hit->offset;
+    recordPos_ = hit->offset;
     hit->record.Status = status;
-    const bool written = index.WriteAt(RecordPos, hit->record);
+    const bool written = index.WriteAt(recordPos_, hit->record);
     index.Close();
-    if (written) PostListUpdate(LISTUPDATE_SEND, OutHeader.Number);
+    if (written) report_.PostListUpdate(LISTUPDATE_SEND, header_.Number);
 }
 
-void FwdSession::StepSendBody() {
-    Step = FWD_STEP_BUSY;
-    SendStatusQuery();
-    if (Outstanding >= FWD_MAX_OUTSTANDING) {
-        Step = FWD_STEP_SEND_BODY;
-        return;
-    }
-    std::string frame(static_cast<std::size_t>(PacLen), '\0');
+BodyBurst FwdUpload::SendBurst(int pacLen) {
+    if (peer_.OutstandingFrames() >= FWD_MAX_OUTSTANDING) return BodyBurst::Held;
+    std::string frame(static_cast<std::size_t>(pacLen), '\0');
     for (int i = 0; i < FWD_MAX_OUTSTANDING; ++i) {
-        const std::size_t got =
-            TransferFile ? std::fread(frame.data(), 1, frame.size(), TransferFile.get()) : 0;
+        const std::size_t got = file_ ? std::fread(frame.data(), 1, frame.size(), file_.get()) : 0;
         if (got < frame.size()) {
             // The last frame goes out also when it is empty.
-            TransferFile.reset();
-            Step = FWD_STEP_WAIT_FF;
-            SendText(std::string_view(frame.data(), got));
-            return;
+            file_.reset();
+            peer_.SendText(std::string_view(frame.data(), got));
+            return BodyBurst::Done;
         }
-        SendText(frame);
+        peer_.SendText(frame);
     }
-    Step = FWD_STEP_SEND_BODY;
+    return BodyBurst::More;
 }
 
-void FwdSession::StepWaitFs(std::string_view data) {
-    if (PeerTextContains(data, text::kProposalAccepted)) {
-        Step = FWD_STEP_SEND_BODY;
-        SetStatus(text::kStatusSendMessage);
-        return;
+// Only the answer line decides; a prompt, a comment or any other text on the way is
+// passed over.
+ProposalAnswer FwdUpload::AnswerLine(std::string_view line) {
+    if (line.starts_with(text::kBbsFailure)) {
+        report_.SetStatusText(text::kStatusMsgProblem);
+        Fail();
+        return ProposalAnswer::Failed;
     }
-    SetStatus(text::kStatusMsgProblem);
-    SendFailure();
-    // The BBS answered and takes its turn: its "FF" must come before the next proposal,
-    // or that "FF" would be taken for the next proposal's answer.
-    if (PeerTextContains(data, text::kProposalAnswer) &&
-        !PeerTextContains(data, text::kForwardFinished))
-        Step = FWD_STEP_WAIT_TURN;
-}
-
-void FwdSession::StepWaitTurn(std::string_view data) {
-    if (PeerTextContains(data, text::kForwardFinished)) Step = FWD_STEP_NEXT_SEND;
-}
-
-void FwdSession::StepWaitFf(std::string_view data) {
-    if (PeerTextContains(data, text::kForwardFinished)) {
-        MarkOutForwarded(OutPath);
-        SetStatus(text::kStatusSentMsg);
-        RewriteSendRecord(MSG_STATUS_SENT);
-        RecordPos = -1;
-        Step = FWD_STEP_NEXT_SEND;
-    } else if (PeerTextContains(data, text::kBbsFailure)) {
-        SendFailure();
+    if (!line.starts_with(text::kProposalAnswer)) return ProposalAnswer::None;
+    if (line.starts_with(text::kProposalAccepted)) {
+        report_.SetStatusText(text::kStatusSendMessage);
+        return ProposalAnswer::Accepted;
     }
+    report_.SetStatusText(text::kStatusMsgProblem);
+    Fail();
+    // The BBS answered and takes its turn: its "FF" or its own proposals come before the
+    // next proposal, or they would be taken for the next proposal's answer.
+    turnProposals_ = 0;
+    return ProposalAnswer::Refused;
 }
 
-void FwdSession::SendFailure() {
-    Step = FWD_STEP_NEXT_SEND;
-    TransferFile.reset();
-    MarkOutFailed(OutPath);
-    RewriteSendRecord(MSG_STATUS_ERROR);
-    RecordPos = -1;
+bool FwdUpload::BodyLine(std::string_view line) {
+    if (!line.starts_with(text::kBbsFailure)) return false;
+    Fail();
+    return true;
+}
+
+// After the body the BBS confirms with "FF", or takes its turn at once with its own
+// proposals, which confirm the message just as well.
+Confirmation FwdUpload::ConfirmationLine(std::string_view line) {
+    if (line.starts_with(text::kForwardFinished)) {
+        Confirm();
+        return Confirmation::Sent;
+    }
+    if (IsBbsProposal(line)) {
+        Confirm();
+        turnProposals_ = 1;
+        return Confirmation::SentTurn;
+    }
+    if (line.starts_with(text::kBbsFailure)) {
+        Fail();
+        return Confirmation::Failed;
+    }
+    return Confirmation::None;
+}
+
+// The BBS's turn: "FF" gives it back; its proposals are deferred, one '=' each, and the
+// station goes on with its next message. The BBS keeps them; a download session asks for
+// them by number.
+bool FwdUpload::TurnLine(std::string_view line) {
+    if (IsBbsProposal(line)) {
+        ++turnProposals_;
+        return false;
+    }
+    if (line.starts_with(text::kProposalsEnd) && turnProposals_ > 0) {
+        peer_.SendText(std::string(text::kProposalAnswer) +
+                       std::string(static_cast<std::size_t>(turnProposals_), text::kDeferred) +
+                       std::string(text::kLineEnd));
+        turnProposals_ = 0;
+        return true;
+    }
+    return line.starts_with(text::kForwardFinished);
+}
+
+void FwdUpload::Abandon() {
+    file_.reset();
+    recordPos_ = -1;
+    turnProposals_ = 0;
+}
+
+void FwdUpload::Confirm() {
+    MarkOutForwarded(outPath_);
+    report_.SetStatusText(text::kStatusSentMsg);
+    RewriteRecord(MSG_STATUS_SENT);
+    recordPos_ = -1;
+}
+
+void FwdUpload::Fail() {
+    file_.reset();
+    MarkOutFailed(outPath_);
+    RewriteRecord(MSG_STATUS_ERROR);
+    recordPos_ = -1;
 }
 
 }  // namespace qim

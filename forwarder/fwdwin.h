@@ -21,17 +21,17 @@
 #include "forwarder/fwd_host.h"
 #include "forwarder/fwd_input_queue.h"
 #include "forwarder/fwd_secrets.h"
+#include "forwarder/fwd_steps.h"
 #include "platform/dde.h"
 
 namespace qim {
 
 class Settings;
 
-// Session states and the start step (the session machine owns the rest).
+// Session states (the steps are in fwd_steps.h).
 inline constexpr int FWD_STATE_IDLE = 2;
 inline constexpr int FWD_STATE_SESSION = 11;
 inline constexpr int FWD_STATE_RECEIVING = 17;
-inline constexpr int FWD_STEP_START = 2;
 
 // Events the engine link gives the session.
 inline constexpr int FWD_EVENT_DISCONNECTED = 1;
@@ -74,6 +74,9 @@ class FWDWIN {
 
     // The link's settings, as the start-up reads them; also sets the first beacon time.
     void ReadLinkSettings(const Settings& settings);
+    // Those of them that take effect while the program runs (the settings sheet's OK): the
+    // beacon, the monitor word and, unless a session runs, the port, the BBS and the route.
+    void ApplyLinkSettings(const Settings& settings);
 
     // Runs `input` once the inputs before it have run; at once when none runs.
     void PostInput(InputQueue::Input input) { inputs_.Post(std::move(input)); }
@@ -144,7 +147,7 @@ class FWDWIN {
 
     // Session state the link reads.
     int State = FWD_STATE_IDLE;
-    int Step = FWD_STEP_START;
+    FwdStep Step = FWD_STEP_START;
 
     // Passwords and the answers sent for them, hidden in the monitor's copies of the
     // frames that carried them.

@@ -65,9 +65,8 @@ void BbsStation::HearUnproto(const UnprotoFrame& frame) {
 }
 
 bool BbsStation::TakeLink(LinkStation& station, StationLink& link) {
-    // The station nudges with a CR once its link is up. A greeting that is already out
-    // then makes the BBS answer the CR with a second prompt, which the station would take
-    // for the answer to its SID; a BBS needs a moment to greet, and the nudge comes first.
+    // A BBS needs a moment to greet; the station's nudge, a CR once its link is up,
+    // usually comes first, and its prompt behind the greeting's.
     simbbs::BbsFaults& faults = bbs_.faults();
     const std::int64_t replyDelay = faults.replyDelayMs;
     faults.replyDelayMs = std::max(replyDelay, answerMs_);

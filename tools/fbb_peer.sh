@@ -3,11 +3,13 @@
 # tests: nothing outside the folder is read or written but the package's own files.
 #
 #   fbb_peer.sh start DIR CALL PASSWORD   sets up DIR, starts the BBS and registers the
-#                                         user CALL with PASSWORD for telnet; prints
+#                                         user CALL with PASSWORD for telnet, with mail to
+#                                         CALL routed to CALL, and the user QQ8OTH with the
+#                                         same password; prints
 #                                         "PORT <telnet port> PID <process id>"
 #   fbb_peer.sh post DIR CALL PASSWORD TYPE TO TITLE FILE
-#                                         CALL posts FILE's lines with the BBS's S command;
-#                                         prints "POSTED <number> <bid>"
+#                                         CALL posts FILE's lines with the BBS's S command
+#                                         (TYPE B or P); prints "POSTED <number> <bid>"
 #   fbb_peer.sh stop DIR                  stops the BBS by its process id
 #
 # Exit code 3: the package is not installed.
@@ -16,6 +18,7 @@ export LC_ALL=C
 
 BBS_CALL=QQ9BBS
 SYSOP=QQ9SYS
+OTHER_CALL=QQ8OTH
 XFBBD=${XFBBD:-/usr/sbin/xfbbd}
 XFBBC=${XFBBC:-/usr/sbin/xfbbC}
 FBB_LIB=${FBB_LIB:-/usr/lib/$(uname -m)-linux-gnu/fbb}
@@ -53,12 +56,22 @@ expect_text() {
 }
 
 write_config() {
-    local dir=$1 port=$2
+    local dir=$1 port=$2 call=$3
     mkdir -p "$dir"/{conf,data/wp,data/log,data/sat,docs,fbbdos/yapp} || fail "cannot make $dir"
     for i in 0 1 2 3 4 5 6 7 8 9; do mkdir -p "$dir/mail/mail$i" "$dir/binmail/mail$i"; done
     cp -r "$FBB_ETC"/. "$dir/conf/"
     # Messages are stored as posted, none held for the sysop.
     echo "# nothing refused or held" >"$dir/conf/reject.sys"
+    # Mail to the user's call is routed to that call as a neighbour station, which has
+    # its line in bbs.sys: the BBS calls nobody (no connect line) and proposes the mail
+    # when the station forwards.
+    printf '# the test station\nA %s\n  P A\n  B %s\n  F %s\n---------\n' \
+        "$call" "$call" "$call" >"$dir/conf/forward.sys"
+    {
+        echo "# forward partners, all 80 lines"
+        printf '01 %s\n' "$call"
+        for i in $(seq 2 80); do printf '%02d\n' "$i"; done
+    } >"$dir/conf/bbs.sys"
     SYSOP_PASSWORD=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
     printf '%s\n%s 63 1023 %s\n' "$SYSOP_PASSWORD" "$SYSOP" "$SYSOP_PASSWORD" >"$dir/conf/passwd.sys"
     echo "$SYSOP_PASSWORD" >"$dir/sysop.pw"
@@ -115,7 +128,7 @@ start() {
     local port console_port
     port=$(free_port)
     console_port=$(free_port)
-    write_config "$dir" "$port"
+    write_config "$dir" "$port" "$call"
     export FBBCONF=$dir/fbb.conf
     # The first initialisation asks before it creates each file; unanswered it asks on
     # without end, so it gets a bounded supply of answers and a time limit.
@@ -144,9 +157,14 @@ start() {
     done
     [ -n "$ready" ] || { stop "$dir"; fail "the BBS did not start (see $dir/xfbbd.log)"; }
     # The sysop's first visit asks nothing more with askinfo off; the user gets telnet
-    # access (M) and the password.
-    console "$dir" "$console_port" "EU $call" Y M "W $password" "N Tester" "" B
+    # access (M) and the password. A second user, OTHER_CALL with the same password,
+    # posts what the BBS must forward to CALL: it never sends a message back to where
+    # it came from.
+    console "$dir" "$console_port" "EU $call" Y M "W $password" "N Tester" "" \
+        "EU $OTHER_CALL" Y M "W $password" "N Other" "" B
     grep -q "${call}-0 .*M" "$dir/console.log" || { stop "$dir"; fail "the user was not registered"; }
+    grep -q "${OTHER_CALL}-0 .*M" "$dir/console.log" ||
+        { stop "$dir"; fail "the second user was not registered"; }
     echo "$port" >"$dir/port"
     echo "PORT $port PID $(cat "$dir/pid")"
 }
@@ -177,8 +195,9 @@ post() {
     done <"$file"
     printf '/EX\r' >&3
     expect_text "(H for help) >" 120 || fail "the message was not taken: $REPLY"
+    # A bulletin's answer names its BID, a private message's its MID.
     local bid
-    bid=$(grep -ao 'Bid: [^ ]*' <<<"$REPLY" | cut -c6-)
+    bid=$(grep -aoE '[BM]id: [^ ]*' <<<"$REPLY" | head -n 1 | cut -c6-)
     [ -n "$bid" ] || fail "no BID in the answer: $REPLY"
     printf 'B\r' >&3
     exec 3<&-

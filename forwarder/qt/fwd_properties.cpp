@@ -14,7 +14,7 @@ std::unique_ptr<TPropertySheet> FwdMdiClient::MakePropertySheet() {
         QString::fromUtf8(text::kSheetCaption.data(),
                           static_cast<qsizetype>(text::kSheetCaption.size())),
         this);
-    new MONITORDIAL(*sheet, &s.MonitorBits, settings_);
+    new MONITORDIAL(*sheet, settings_);
     new BEACONDIAL(*sheet, settings_);
     new RADIODIAL(*sheet, settings_, s.PortNames, s.PortCount, s.Port, &s.State, services_.boxes);
     new SCRIPTDIAL(*sheet, settings_);
@@ -31,21 +31,9 @@ void FwdMdiClient::PropertiesApplied() {
     FwdSession& s = *session_;
     // The link's fields change as one input: no step sees half of them.
     s.PostInput([this, &s] {
-        // 0 switches the beacon off, as it does at start.
-        s.BeaconEvery = std::atoi(settings_.Text(Key::PacketBeaconEvery).c_str());
-        s.NextBeacon = services_.clock.Now() + kFirstBeaconDelayS;
-        s.BeaconFile = settings_.Text(Key::PacketBTextFile);
-        settings_.WriteNumber(Key::PacketMonitor, s.MonitorBits);
+        s.ApplyLinkSettings(settings_);
         if (settings_.Number(Key::PacketMultiMonitor) != multiMonitor_) {
             s.ShowBox(text::kRestartForMultiMonitor, text::kMailrunCaption, BoxIcon::None);
-        }
-        if (s.State != FWD_STATE_IDLE) return;
-        s.Port = settings_.Number(Key::PacketPort);
-        s.BbsCall = settings_.Text(Key::BbsBbsCall);
-        s.ConnectMode = settings_.Number(Key::PacketUnprotoViaTrue);
-        if (s.ConnectMode > 0) {
-            s.UnprotoVia = settings_.Text(Key::PacketUnprotoVia);
-            s.Digi = settings_.Text(Key::PacketDigi);
         }
     });
 }

@@ -33,17 +33,17 @@ platform::CustomColors& MineCustomColors() {
     return colours;
 }
 
-MONITORDIAL::MONITORDIAL(TPropertySheet& sheet, unsigned* monitorBits, Settings settings)
+MONITORDIAL::MONITORDIAL(TPropertySheet& sheet, Settings settings)
     : TPropertyPageDlg(sheet, [](QWidget* w) { Ui::Dialog1().setupUi(w); }),
-      monitorBits_(monitorBits),
       settings_(std::move(settings)),
       headerColour_(ColourSetting(settings_, Key::PacketHeaderColor)),
       mineColour_(ColourSetting(settings_, Key::PacketMyCallColor)) {}
 
 void MONITORDIAL::SetupWindow() {
     TPropertyPageDlg::SetupWindow();
+    const auto bits = static_cast<unsigned>(settings_.Number(Key::PacketMonitor));
     for (const MonitorBox& box : kMonitorBoxes) {
-        Control<QCheckBox>(box.id)->setChecked((*monitorBits_ & box.bit) != 0);
+        Control<QCheckBox>(box.id)->setChecked((bits & box.bit) != 0);
     }
     Control<QCheckBox>(110)->setChecked(settings_.Number(Key::PacketMultiMonitor) != 0);
     Control<QLineEdit>(107)->setText(
@@ -76,7 +76,7 @@ int MONITORDIAL::Apply() {
     for (const MonitorBox& box : kMonitorBoxes) {
         if (Control<QCheckBox>(box.id)->isChecked()) bits |= box.bit;
     }
-    *monitorBits_ = bits;
+    settings_.WriteNumber(Key::PacketMonitor, static_cast<int>(bits));
     settings_.Write(Key::PacketMultiMonitor, Control<QCheckBox>(110)->isChecked() ? "1" : "0");
     settings_.Write(Key::PacketScrollBuffer, Control<QLineEdit>(107)->text().toStdString(),
                     Place::SettingsPage);

@@ -42,7 +42,7 @@ platform::CustomColors& MineCustomColors();
 
 class MONITORDIAL : public TPropertyPageDlg {
   public:
-    MONITORDIAL(TPropertySheet& sheet, unsigned* monitorBits, Settings settings);
+    MONITORDIAL(TPropertySheet& sheet, Settings settings);
 
     int Apply() override;
     void CmHeaderColor();
@@ -56,7 +56,6 @@ class MONITORDIAL : public TPropertyPageDlg {
   private:
     void ChooseColour(std::uint32_t& colour, platform::CustomColors& custom);
 
-    unsigned* monitorBits_;
     Settings settings_;
     std::uint32_t headerColour_;
     std::uint32_t mineColour_;

@@ -183,9 +183,9 @@ TEST(BlockStreamParser, ChecksumIsCheckedOverTheDataOnly) {
         bool ok;
     };
     for (const Case& c : {Case{0xC9, true}, Case{0xC8, false}, Case{0xCB, false}}) {
-        // Data summing to 0x37, with an empty block (n = 0) that must change nothing.
-        const Bytes stream{0x01, 0x09, 'X',  0,    ' ',  ' ',  ' ',  ' ',  ' ',  '0',       0,
-                           0x02, 0x00, 0x02, 0x02, 0x30, 0x07, 0x02, 0x00, 0x04, c.checksum};
+        // Data summing to 0x37.
+        const Bytes stream{0x01, 0x09, 'X',  0,    ' ',  ' ', ' ',       ' ', ' ', '0', 0,
+                           0x02, 0x02, 0x30, 0x07, 0x04, c.checksum};
         BlockStreamParser parser;
         Recorder sink;
         const auto result = parser.Feed(stream, sink);
@@ -194,6 +194,26 @@ TEST(BlockStreamParser, ChecksumIsCheckedOverTheDataOnly) {
         EXPECT_EQ(sink.data, (Bytes{0x30, 0x07}));
         EXPECT_EQ(sink.checksum, c.checksum);
         EXPECT_EQ(sink.checksumOk, c.ok) << int(c.checksum);
+    }
+}
+
+// Other writers fill blocks to 256 bytes and write their length byte as 0.
+TEST(BlockStreamParser, LengthByteZeroCarriesTwoHundredFiftySixBytes) {
+    const Bytes data = Data(256 + 10, 11);
+    Bytes stream{0x01, 0x08, 0, ' ', ' ', ' ', ' ', ' ', '0', 0, 0x02, 0x00};
+    stream.insert(stream.end(), data.begin(), data.begin() + 256);
+    stream.insert(stream.end(), {0x02, 10});
+    stream.insert(stream.end(), data.begin() + 256, data.end());
+    stream.insert(stream.end(), {0x04, qim::FbbChecksum(data)});
+    for (std::size_t split = 0; split <= stream.size(); ++split) {
+        SCOPED_TRACE(split);
+        BlockStreamParser parser;
+        Recorder sink;
+        parser.Feed(std::span(stream).first(split), sink);
+        const auto second = parser.Feed(std::span(stream).subspan(split), sink);
+        EXPECT_EQ(second.status, BlockStreamStatus::Complete);
+        EXPECT_EQ(sink.data, data);
+        EXPECT_TRUE(sink.checksumOk);
     }
 }
 

@@ -185,8 +185,8 @@ class BbsAirLink : public platform::DdeClient {
         bbsEnding_ = false;
     }
 
-    // The station nudges with a CR once its link is up; on the channel the BBS needs a
-    // moment to greet, or the CR would reach it after its prompt and draw a second one.
+    // On the channel the BBS needs a moment to greet; the station's nudge, a CR once its
+    // link is up, draws a second prompt behind the greeting's.
     bool ConnectBbs(const std::string& call) {
         if (!OnChannel()) return bbs_.Connect(call);
         simbbs::BbsFaults& faults = bbs_.faults();

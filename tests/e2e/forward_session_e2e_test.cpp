@@ -135,6 +135,40 @@ TEST(ForwardSessionE2eTest, HeardHeadersAreDownloadedAndQueuedMessagesUploaded) 
     EXPECT_FALSE(s.link->up());
 }
 
+// The demonstration station as tools/demo_station.sh sets it up: its settings, its air
+// speed of 1200 bytes a second, no connect script. However soon the BBS greets, the
+// prompt it gives for the station's first CR may come late, behind the station's SID or
+// its first proposal; every message still goes through, once.
+TEST(ForwardSessionE2eTest, TheDemoStationSendsEveryQueuedMessageOnce) {
+    for (const std::int64_t greetMs : {0, 200, 500}) {
+        SCOPED_TRACE(greetMs);
+        Station s({},
+                  "[PACKET]\nPORT=0\nPACLEN=230\nMONITOR=62\nBEACONEVERY=900\n"
+                  "BTEXTFILE=BEACON.TXT\n[BBS]\nREADTO=DX KEPS AMSAT\nREADFROM=QQ4DD\n"
+                  "LISTKIND=1\n");
+        s.link->bitsPerSecond = 9600;
+        s.link->greetDelayMs = greetMs;
+        for (std::int32_t n = 21; n <= 25; ++n) Station::Queue(n, Station::Body(n));
+        s.win->SetupSession();
+        ASSERT_TRUE(s.Run(3600, [&] { return Station::Statuses(SEND_INDEX_PATH) == "BBBBB"; }))
+            << Station::Statuses(SEND_INDEX_PATH);
+        ASSERT_TRUE(s.Run(600, [&] { return s.Idle(); }));
+        for (std::int32_t n = 21; n <= 25; ++n) {
+            const std::string bid = std::to_string(n) + "_QQ9ZZZ";
+            int held = 0;
+            for (const auto& [number, message] : s.bbs->mailbox().messages()) {
+                if (message.bid != bid) continue;
+                ++held;
+                EXPECT_EQ(std::string(message.body.begin(), message.body.end()),
+                          Station::Body(n));
+            }
+            EXPECT_EQ(held, 1) << bid;
+            EXPECT_TRUE(platform::FileExists("SEND\\" + std::to_string(n) + ".FWD")) << n;
+        }
+        EXPECT_EQ(s.link->connects, 1);
+    }
+}
+
 TEST(ForwardSessionE2eTest, ThroughANodeWithAConnectScript) {
     simbbs::SimBbsConfig config;
     config.viaNode = true;

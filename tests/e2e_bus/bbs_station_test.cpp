@@ -127,14 +127,15 @@ TEST_F(BbsStationTest, GreetsAfterItsAnswerTimeAndSendsOneChunkPerFrame) {
     Tick();
     EXPECT_EQ(server.Take(qim::ENGDATA_LINK),
               std::vector<std::string>{"(1) *** CONNECTED With QQ9BBS"});
-    // The station's nudge comes while the greeting is on its way: one prompt answers both.
+    // The station's nudge comes while the greeting is on its way; as FBB does, the BBS
+    // answers it with a prompt of its own, behind the greeting's.
     Poke(Record(qim::ENGREC_DATA, "QQ9BBS", "\r"));
     Tick(kAnswerMs / 100 - 1);
     EXPECT_TRUE(server.Take(qim::ENGDATA_CONNDATA).empty());
     Tick(3);
     EXPECT_EQ(server.Take(qim::ENGDATA_CONNDATA),
               (std::vector<std::string>{"[QQBBS-1.00-BFHM$]\rHello QQ9ZZZ-1, this is QQ9BBS\r",
-                                        "QQ9BBS>\r"}));
+                                        "QQ9BBS>\r", "QQ9BBS>\r"}));
 
     ASSERT_EQ(Post(4000), 1);
     station->bbs().faults().streamChunkSize = 100;

@@ -18,6 +18,8 @@ class FbbPeer {
   public:
     static constexpr const char* kCall = "QQ9ZZZ";
     static constexpr const char* kPassword = "QIMPASS";
+    // Another user of the BBS, with the same password.
+    static constexpr const char* kOtherCall = "QQ8OTH";
     static constexpr const char* kDaemon = "/usr/sbin/xfbbd";
 
     static bool Installed() { return std::filesystem::exists(kDaemon); }
@@ -31,13 +33,14 @@ class FbbPeer {
     FbbPeer(const FbbPeer&) = delete;
     FbbPeer& operator=(const FbbPeer&) = delete;
 
-    // Posts `body` (lines ended by LF) as CALL with the BBS's S command; its number, or 0.
+    // Posts `body` (lines ended by LF) as `from` (the station's call or kOtherCall) with
+    // the BBS's S command; its number, or 0.
     int Post(const std::string& type, const std::string& to, const std::string& title,
-             const std::string& body) {
+             const std::string& body, const std::string& from = kCall) {
         const std::string file = folder_ + ".post";
         std::ofstream(file, std::ios::binary) << body;
         const std::optional<std::string> out =
-            Script({"post", folder_, kCall, kPassword, type, to, title, file}, 120000);
+            Script({"post", folder_, from, kPassword, type, to, title, file}, 120000);
         return out && out->rfind("POSTED ", 0) == 0 ? std::stoi(out->substr(7)) : 0;
     }
 

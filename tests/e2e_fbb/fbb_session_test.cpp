@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,48 @@ TEST_F(FbbSessionTest, QueuedMessagesAreUploadedAndADuplicateRefused) {
         EXPECT_TRUE(stored == texts[i]);
     }
     EXPECT_EQ(bbs->StoredFiles().size(), 1 + texts.size());
+    ASSERT_TRUE(station->RunToIdle());
+}
+
+// With mail for the station, the BBS takes each message and proposes its own in place of
+// "FF": the station defers it, goes on, and ends the session at once; the BBS keeps its
+// mail, and a later download session fetches it by number.
+TEST_F(FbbSessionTest, TheBbsProposingItsMailConfirmsAndTheMailWaitsForADownload) {
+    const std::string mail = "Private mail\nfor the station\n";
+    const int number = bbs->Post("P", FbbPeer::kCall, "For the station", mail, FbbPeer::kOtherCall);
+    ASSERT_NE(number, 0);
+    const std::vector<std::string> texts = {"First one\r\n", "Second one\r\n"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        test::SessionFixture::QueueOut(static_cast<std::int32_t>(201 + i),
+                                       test::MessageStream("Up", texts[i]), 'B', "ALL", "QQ9BBS");
+    }
+    StartStation();
+    ASSERT_TRUE(station->Run([&] { return station->win->State != FWD_STATE_IDLE; }));
+    const std::int64_t started = station->clock.Now();
+    ASSERT_TRUE(station->Run([&] { return station->win->State == FWD_STATE_IDLE; }))
+        << station->Trace();
+    EXPECT_LE(station->clock.Now() - started, 60) << station->Trace();
+    EXPECT_EQ(BusStation::Statuses(SEND_INDEX_PATH), "BB") << station->Trace();
+    EXPECT_TRUE(station->Logged("PEER DATA QQ9BBS F>")) << station->Trace();  // its proposals
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(platform::FileExists("SEND\\" + std::to_string(201 + i) + ".FWD"));
+        int held = 0;
+        for (const std::string& file : bbs->StoredFiles()) {
+            std::ifstream in(file, std::ios::binary);
+            held += std::string(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()) == texts[i];
+        }
+        EXPECT_EQ(held, 1);
+    }
+    EXPECT_TRUE(bbs->Stored(number) == AsStored(mail));
+
+    ToGet(number);
+    station->win->BbsReadNow(READNOW_RESCAN);
+    ASSERT_TRUE(station->Run([&] { return BusStation::Statuses(RCV_INDEX_PATH) == "N"; }))
+        << BusStation::Statuses(RCV_INDEX_PATH) << station->Trace();
+    const std::string got = test::ReadWholeFile(ReceivedMsgPath(number));
+    EXPECT_TRUE(got.ends_with(AsStored(mail))) << got;
     ASSERT_TRUE(station->RunToIdle());
 }
 

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
 
 #include <filesystem>
 #include <functional>
@@ -53,7 +58,6 @@ struct DownloadFixture : SessionFixture {
             Append(RCV_INDEX_PATH, Record(static_cast<std::int32_t>(12 + i), records[i]));
         win->ScanPendingReads();
         ConnectThroughSid();
-        EXPECT_EQ(win->Step, FWD_STEP_NEXT_READ);
         host.statusTexts.clear();
         bus.posts.clear();
     }
@@ -61,6 +65,21 @@ struct DownloadFixture : SessionFixture {
     void AskNext() {
         Tick();
         requests = Sent();
+    }
+    // The session ends at the next tick, with the link.
+    void ExpectFinish() {
+        Commands();
+        Tick();
+        EXPECT_EQ(Commands(), "D");
+        EXPECT_EQ(win->State, FWD_STATE_IDLE);
+    }
+    // No record is left to ask for: the disconnect script, then the end of the link.
+    void ExpectReadsDone() {
+        Commands();
+        for (int i = 0; i < 4; ++i) Tick();
+        for (const ENGINEREC& rec : dde.Records()) EXPECT_NE(rec.Kind, ENGREC_DATA);
+        EXPECT_EQ(Commands(), "D");
+        EXPECT_EQ(win->State, FWD_STATE_IDLE);
     }
     void Feed(const Strings& chunks) {
         for (const std::string& chunk : chunks) Data(chunk);
@@ -73,15 +92,14 @@ TEST(DownloadTest, AsksForTheRecordAndWaitsForTheAnswer) {
     f.AskNext();
     EXPECT_EQ(f.requests, Strings{"F< 12\r"});
     EXPECT_EQ(f.win->State, FWD_STATE_RECEIVING);
-    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_MSG_HEADER);
-    EXPECT_EQ(f.win->ReadNumber, 12);
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "C");
     EXPECT_TRUE(platform::FileExists("BBS\\12.TMP"));
     EXPECT_EQ(f.host.statusTexts, Strings{"BBS:Read 12 A title"});
     EXPECT_EQ(f.bus.ListUpdates(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{1, 12}}));
     // Whatever the BBS says before the stream is passed over.
     f.Data("QQ9BBS BBS\r");
-    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_MSG_HEADER);
+    f.Data(test::MessageStream("After", "Text\r\n"));
+    EXPECT_EQ(test::ReadWholeFile("BBS\\12.MSG"), "Text\r\n");
 }
 
 struct SplitCase {
@@ -128,19 +146,30 @@ TEST(DownloadTest, ChunksSplitAnywhereGiveTheSameMessage) {
         EXPECT_EQ(f.Records(RCV_INDEX_PATH)[0].HtmlFlag, 0);
         EXPECT_EQ(FieldText(f.Records(RCV_INDEX_PATH)[0].Title), "Split");
         EXPECT_EQ(f.host.statusTexts.back(), "BBS:Read");
-        EXPECT_EQ(f.win->State, FWD_STATE_SESSION);
-        EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+        f.ExpectReadsDone();
     }
 }
 
-TEST(DownloadTest, AnEmptyBlockBeforeEotAddsNothing) {
-    const std::vector<std::uint8_t> data = LzhCompress(test::AsBytes("Short one\r\n"));
-    std::string stream = test::AsText(BuildBlockStream("T", data));
-    stream.insert(stream.size() - 2, std::string("\x02\x00", 2));
+TEST(DownloadTest, ABlockWithLengthByteZeroCarriesTwoHundredFiftySixBytes) {
+    std::string text;
+    for (int i = 0; text.size() < 2000; ++i) text += "Line " + std::to_string(i * 7919) + "\r\n";
+    const std::vector<std::uint8_t> data = LzhCompress(test::AsBytes(text));
+    ASSERT_GT(data.size(), 256u);
+    std::string stream = test::AsText(BuildBlockStream("T", {}));
+    stream.resize(stream.size() - 2);  // the header alone
+    for (std::size_t at = 0; at < data.size(); at += 256) {
+        const std::size_t size = std::min<std::size_t>(256, data.size() - at);
+        stream += '\x02';
+        stream += static_cast<char>(size == 256 ? 0 : size);
+        stream += test::AsText({data.begin() + static_cast<std::ptrdiff_t>(at),
+                                data.begin() + static_cast<std::ptrdiff_t>(at + size)});
+    }
+    stream += '\x04';
+    stream += static_cast<char>(FbbChecksum(data));
     DownloadFixture f;
     f.AskNext();
     f.Data(stream);
-    EXPECT_EQ(test::ReadWholeFile("BBS\\12.MSG"), "Short one\r\n");
+    EXPECT_EQ(test::ReadWholeFile("BBS\\12.MSG"), text);
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "N");
 }
 
@@ -167,12 +196,12 @@ TEST(DownloadTest, TheChecksumMustBringTheSumToZero) {
         if (c.accepted) {
             EXPECT_EQ(test::ReadWholeFile("BBS\\12.MSG"), text);
             EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "N");
-            EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+            f.ExpectReadsDone();
         } else {
             EXPECT_FALSE(platform::FileExists("BBS\\12.MSG"));
             EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "E");
             EXPECT_EQ(f.host.statusTexts.back(), "BBS:CheckSum Error");
-            EXPECT_EQ(f.win->Step, FWD_STEP_FINISH);
+            f.ExpectFinish();
         }
     }
 }
@@ -191,9 +220,8 @@ TEST(DownloadTest, ALeftoverRecordBecomesAnErrorAndTheOthersComeInOneSession) {
     EXPECT_EQ(test::ReadWholeFile("BBS\\14.MSG"), "Second text\r\n");
 
     f.AskNext();
-    EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
+    EXPECT_TRUE(f.requests.empty());
     f.Tick();
-    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
     f.Tick();
     f.Tick();
     EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
@@ -217,8 +245,6 @@ TEST(DownloadTest, DoesNotExistMarksAnErrorAndGoesOn) {
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "EG");
     EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error");
-    EXPECT_EQ(f.win->State, FWD_STATE_SESSION);
-    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
     f.AskNext();
     EXPECT_EQ(f.requests, Strings{"F< 13\r"});
 }
@@ -234,9 +260,9 @@ TEST(DownloadTest, AForeignByteWhereABlockMustBeginEndsTheDownload) {
     EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
     EXPECT_FALSE(platform::FileExists("BBS\\12.MSG"));
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:CheckSum Error");
-    EXPECT_EQ(f.win->Step, FWD_STEP_FINISH);
     f.Data(stream.substr(header + 252));  // the rest finds no download
     EXPECT_FALSE(platform::FileExists("BBS\\12.MSG"));
+    f.ExpectFinish();
 }
 
 TEST(DownloadTest, AMessageThatDoesNotExpandIsAnError) {
@@ -249,7 +275,62 @@ TEST(DownloadTest, AMessageThatDoesNotExpandIsAnError) {
     EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "EG");
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error");
-    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+    f.AskNext();
+    EXPECT_EQ(f.requests, Strings{"F< 13\r"});
+}
+
+// The process's file size limit for one case; writes beyond it fail as QIMFWD sees
+// them, with the signal ignored.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved{};
+};
+
+// A write that fails is no checksum error: the message becomes "E", nothing partial stays
+// under its name, and the next one is asked for.
+TEST(DownloadTest, AFailedWriteFailsTheMessageAndTheNextIsAskedFor) {
+    std::minstd_rand random(3);
+    std::string text;
+    while (text.size() < 3000) text += static_cast<char>('a' + random() % 26);
+    const std::string stream = test::MessageStream("Big", text);
+    ASSERT_GT(stream.size(), 1000u);
+    ASSERT_LT(stream.size(), 2500u);
+    const struct {
+        const char* name;
+        rlim_t limit;  // 0: none
+        bool fullDisk;
+    } cases[] = {
+        {"TheTmpOverTheSizeLimit", 1000, false},
+        {"TheMsgOverTheSizeLimit", 2500, false},
+        {"AFullDisk", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadFixture f("GG");
+        if (c.fullDisk) std::filesystem::create_symlink("/dev/full", platform::MapPath("BBS\\12.TMP"));
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0) limit.emplace(c.limit);
+            f.AskNext();
+            f.Data(stream);
+        }
+        f.Tick();
+        EXPECT_FALSE(platform::FileExists("BBS\\12.MSG"));
+        EXPECT_FALSE(platform::FileExists("BBS\\12.TMP"));
+        EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "EC");
+        EXPECT_EQ(f.host.statusTexts.back(), "BBS:Read 13 A title");
+        EXPECT_EQ(std::count(f.host.statusTexts.begin(), f.host.statusTexts.end(),
+                             "BBS:CheckSum Error"),
+                  0);
+        EXPECT_EQ(f.Sent(), Strings{"F< 13\r"});
+    }
 }
 
 TEST(DownloadTest, ATmpThatCannotBeMadeAsksForNothing) {
@@ -259,8 +340,7 @@ TEST(DownloadTest, ATmpThatCannotBeMadeAsksForNothing) {
     EXPECT_TRUE(f.requests.empty());
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "EG");
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error Open File");
-    EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
-    EXPECT_EQ(f.win->State, FWD_STATE_SESSION);
+    f.ExpectReadsDone();
 }
 
 TEST(DownloadTest, AMissingIndexEndsTheReads) {
@@ -269,7 +349,7 @@ TEST(DownloadTest, AMissingIndexEndsTheReads) {
     f.AskNext();
     EXPECT_TRUE(f.requests.empty());
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error Open File");
-    EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
+    f.ExpectReadsDone();
 }
 
 TEST(DownloadTest, ARecordMovedByATrimIsStillMarkedWhereItNowStands) {
@@ -288,9 +368,8 @@ TEST(DownloadTest, ARecordMovedByATrimIsStillMarkedWhereItNowStands) {
         EXPECT_EQ(FieldText(f.Records(RCV_INDEX_PATH)[0].Title), "Moved");
         EXPECT_EQ(test::ReadWholeFile("BBS\\14.MSG"), LongText());
         // The next step finds nothing left over.
-        f.Tick();
+        f.ExpectReadsDone();
         EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "N");
-        EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
     }
 }
 
@@ -328,8 +407,6 @@ TEST(DownloadTest, ALinkDropLeavesTheRecordForTheNextSession) {
     f.Data(stream.substr(0, 300));
     f.Event(FWD_EVENT_DISCONNECTED);
     EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
-    EXPECT_EQ(f.win->Step, FWD_STEP_BUSY);
-    EXPECT_EQ(f.win->TransferFile, nullptr);
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "C");
     EXPECT_TRUE(platform::FileExists("BBS\\12.TMP"));
     EXPECT_EQ(f.win->NextConnect, f.clock.now + 60);
@@ -337,9 +414,8 @@ TEST(DownloadTest, ALinkDropLeavesTheRecordForTheNextSession) {
     EXPECT_FALSE(platform::FileExists("BBS\\12.MSG"));
 
     f.ConnectThroughSid();
-    f.Tick();
+    f.ExpectReadsDone();
     EXPECT_EQ(f.Statuses(RCV_INDEX_PATH), "E");
-    EXPECT_EQ(f.win->Step, FWD_STEP_READS_DONE);
 }
 
 TEST(DownloadTest, DisconnectNowDuringAMessageEndsTheSessionAtTheNextTick) {

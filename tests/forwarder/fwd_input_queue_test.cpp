@@ -91,14 +91,14 @@ struct Probe {
     std::vector<std::uint8_t> delivered;
     std::function<void(test::SessionFixture&)> after;  // what follows
     Strings sent;                                      // connected data, in order
-    int step;
+    FwdStep step;
     int state;
 };
 
 struct Outcome {
     Strings poked;
     Strings statuses;
-    int step;
+    FwdStep step;
     int state;
     std::string sendStatuses;
     bool scriptOpen;

@@ -48,4 +48,29 @@ TEST(ReadLinkSettingsTest, ListsAreReadOnlyWhenNotConnectingDirectly) {
     EXPECT_EQ(f.win.Peer(), "QQ9NOD");
 }
 
+// The settings sheet's OK applies them again: the beacon and the monitor word at once,
+// the port, the BBS and the route only while no session runs on the old ones.
+TEST(ApplyLinkSettingsTest, ARunningSessionKeepsItsRoute) {
+    qim::test::TempDir dir;
+    const std::string ini = dir.path() + "/QIMBBS.INI";
+    qim::test::FwdFixture f;
+    f.win.ReadLinkSettings(qim::Settings(qim::Program::Forwarder, ini));
+    std::ofstream(ini) << "[PACKET]\nUNPROTOVIATRUE=1\nDIGI=QQ9NOD\nPORT=1\nMONITOR=38\n"
+                          "BEACONEVERY=60\nMYCALL=QQ1NEW\n[BBS]\nBBSCALL=QQ9BBS\n";
+    const qim::Settings changed(qim::Program::Forwarder, ini);
+    for (const int state : {qim::FWD_STATE_SESSION, qim::FWD_STATE_IDLE}) {
+        SCOPED_TRACE(state);
+        f.win.State = state;
+        f.clock.now += 5;
+        f.win.ApplyLinkSettings(changed);
+        EXPECT_EQ(f.win.BeaconEvery, 60);
+        EXPECT_EQ(f.win.NextBeacon, f.clock.now + 10);
+        EXPECT_EQ(f.win.MonitorBits, 38u);
+        const bool idle = state == qim::FWD_STATE_IDLE;
+        EXPECT_EQ(f.win.Peer(), idle ? "QQ9NOD" : "QQ9ZZZ-1");
+        EXPECT_EQ(f.win.Port, idle ? 1 : 0);
+        EXPECT_EQ(f.win.MyCall, "QQ9ZZZ");  // the engine knows the station by it till the end
+    }
+}
+
 }  // namespace

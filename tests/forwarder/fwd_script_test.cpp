@@ -42,8 +42,15 @@ struct ScriptCase {
     std::string script;   // written to SCRIPT.TXT when not empty
     std::vector<std::string> chunks;
     std::vector<std::string> sent;
-    int step;
+    FwdStep step;
     std::vector<std::string> statuses;
+};
+
+// The step the script entered last.
+struct EnteredStep : StepEntry {
+    explicit EnteredStep(FwdStep first) : step(first) {}
+    void EnterStep(FwdStep entered) override { step = entered; }
+    FwdStep step;
 };
 
 const std::string kStart = "BBS:Run Script Start";
@@ -300,9 +307,11 @@ TEST_P(ScriptCaseTest, RunsAsTheSessionDrivesIt) {
     RecordingScriptHost host;
     ScriptState script;
     int state = FWD_STATE_SESSION;
-    int step = c.which == Which::Connect ? FWD_STEP_CONNECT_SCRIPT : FWD_STEP_DISCONNECT_SCRIPT;
+    EnteredStep entered(c.which == Which::Connect ? FWD_STEP_CONNECT_SCRIPT
+                                                  : FWD_STEP_DISCONNECT_SCRIPT);
+    const FwdStep& step = entered.step;
     std::int64_t nextConnect = kNow + 20000;
-    const ScriptSession session{state, step, nextConnect, kNow};
+    const ScriptSession session{state, entered, nextConnect, kNow};
 
     if (c.which == Which::Connect)
         script.ConnectScriptStep(c.setting, host, session);
@@ -341,9 +350,10 @@ TEST(ScriptStateTest, GoesOnAfterEachWaitWhereItStopped) {
     RecordingScriptHost host;
     ScriptState script;
     int state = FWD_STATE_SESSION;
-    int step = FWD_STEP_CONNECT_SCRIPT;
+    EnteredStep entered(FWD_STEP_CONNECT_SCRIPT);
+    const FwdStep& step = entered.step;
     std::int64_t nextConnect = 0;
-    const ScriptSession session{state, step, nextConnect, kNow};
+    const ScriptSession session{state, entered, nextConnect, kNow};
 
     script.ConnectScriptStep("NODE.SCR", host, session);
     EXPECT_EQ(script.ScriptWait, SCRIPT_WAIT_PROMPT);

@@ -31,7 +31,6 @@ TEST(ForwardTimerTest, SyncFirstThenSessionThenConnect) {
 
     f.Tick();
     EXPECT_EQ(f.win->State, FWD_STATE_SESSION);
-    EXPECT_EQ(f.win->Step, FWD_STEP_CONNECT);
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Try Connect");
     EXPECT_EQ(f.win->NextConnect, f.clock.now + 20000);
     EXPECT_EQ(f.win->NextSync, f.clock.now + 20000);
@@ -40,7 +39,6 @@ TEST(ForwardTimerTest, SyncFirstThenSessionThenConnect) {
 
     f.Tick();
     EXPECT_EQ(f.Commands(), "C");
-    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_CONNECT);
 }
 
 TEST(ForwardTimerTest, ABusyTickDoesNothingAndAStoppedTimerRunsNoSession) {
@@ -63,18 +61,20 @@ struct SidCase {
     const char* name;
     bool recordToGet;
     std::string sid;
-    int step;
+    std::string first;  // what the station sends first after the SID
 };
 
 // The SID with the F flag is followed by the proposals at once: the BBS says nothing
-// before them.
+// before them. Without it the BBS's prompt comes first.
 TEST(SidTest, ReadsOrSendsByWhatIsPending) {
-    const SidCase cases[] = {{"WithARecordToGet", true, "[QIM-95.14-$]\r", FWD_STEP_SID_READ},
-                             {"WithoutOne", false, "[QIM-95.14-FB$]\r", FWD_STEP_NEXT_SEND}};
+    const SidCase cases[] = {
+        {"WithARecordToGet", true, "[QIM-95.14-$]\r", "F< 11\r"},
+        {"WithoutOne", false, "[QIM-95.14-FB$]\r", "FA B QQ9ZZZ WW ALL 12_QQ9ZZZ 6\rF>\r"}};
     for (const SidCase& c : cases) {
         SCOPED_TRACE(c.name);
         SessionFixture f;
         if (c.recordToGet) f.Append(RCV_INDEX_PATH, f.Record(11, MSG_STATUS_GET));
+        f.QueueOut(12, "stream");
         f.win->ScanPendingReads();
         f.ConnectUpToPrompt();
         f.Data("Welcome to the BBS\r");
@@ -82,12 +82,14 @@ TEST(SidTest, ReadsOrSendsByWhatIsPending) {
         EXPECT_TRUE(f.Sent().empty());
         f.Data("QQ9BBS BBS>\r");
         EXPECT_EQ(f.Sent(), Strings{c.sid});
-        EXPECT_EQ(f.win->Step, c.step);
-        if (!c.recordToGet) continue;
-        f.Data("no prompt");
-        EXPECT_EQ(f.win->Step, c.step);
-        f.Data(">\r");
-        EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+        if (c.recordToGet) {
+            f.Data("no prompt");
+            f.Tick();
+            EXPECT_TRUE(f.Sent().empty());
+            f.Data(">\r");
+        }
+        f.Tick();
+        EXPECT_EQ(f.Sent(), Strings{c.first});
     }
 }
 
@@ -97,16 +99,16 @@ TEST(SysopLoginTest, AnswersTheChallengeAndGoesToTheDownloads) {
     f.ConnectUpToPrompt();
     f.Data("QQ9BBS>\r");
     EXPECT_EQ(f.Sent(), (Strings{"[QIM-95.14-FB$]\r", "SYS\r"}));
-    EXPECT_EQ(f.win->Step, FWD_STEP_SYS_SENT);
     f.Data("QQ9BBS>\r");  // the prompt after the SID is passed over
     EXPECT_TRUE(f.Sent().empty());
-    f.Data(std::string("\0 7 7", 5));  // a chunk beginning with NUL is no challenge
+    f.Data(std::string("\0 7 7\r", 6));  // a line beginning with NUL is no challenge
     EXPECT_TRUE(f.Sent().empty());
     f.Data("QQ9BBS> 1 3 0 11 10 2 4\r");
     EXPECT_EQ(f.Sent(), Strings{"ACJBD\r"});
-    EXPECT_EQ(f.win->Step, FWD_STEP_SYS_DONE);
     f.Data("Ok, sysop\r");
-    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+    f.Append(RCV_INDEX_PATH, f.Record(11, MSG_STATUS_GET));
+    f.Tick();  // the downloads, whatever the SID said
+    EXPECT_EQ(f.Sent(), Strings{"F< 11\r"});
     // Cleared here, or every session end would reconnect a minute later for ever.
     EXPECT_EQ(f.win->SendsPending, 0);
 }
@@ -234,7 +236,6 @@ TEST(SessionDeadlineTest, ThreeHundredSecondsWithoutEventsEndTheSession) {
     f.clock.now += 1;
     f.Tick();
     EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
-    EXPECT_EQ(f.win->Step, FWD_STEP_BUSY);
     EXPECT_EQ(f.Commands(), "D");
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:BBS Idle");
     EXPECT_EQ(f.win->NextSync, f.clock.now + 900);
@@ -250,7 +251,8 @@ TEST(SessionDeadlineTest, EveryEventMovesTheDeadline) {
         f.Tick();
     }
     EXPECT_EQ(f.win->State, FWD_STATE_SESSION);
-    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_PROMPT);
+    f.Data("QQ9BBS>\r");  // the prompt is still awaited
+    EXPECT_EQ(f.Sent(), Strings{"[QIM-95.14-FB$]\r"});
 }
 
 struct EndCase {
@@ -278,7 +280,6 @@ TEST(SessionEndTest, DisconnectAndRetryOutScheduleByWhatIsLeft) {
         f.win->SendsPending = c.sendsPending ? 1 : 0;
         f.Event(c.event);
         EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
-        EXPECT_EQ(f.win->Step, FWD_STEP_BUSY);
         EXPECT_EQ(f.host.statusTexts, c.statuses);
         EXPECT_EQ(f.win->NextConnect, f.clock.now + c.nextConnect);
         EXPECT_EQ(f.win->NextSync, f.clock.now + c.nextSync);
@@ -291,7 +292,6 @@ TEST(SessionEndTest, DataWhileIdleIsIgnored) {
     SessionFixture f;
     f.ConnectUpToPrompt();
     f.Event(FWD_EVENT_DISCONNECTED);
-    f.win->Step = FWD_STEP_WAIT_PROMPT;  // whatever the step says
     f.Data("QQ9BBS>\r");
     EXPECT_TRUE(f.Sent().empty());
 }
@@ -299,13 +299,15 @@ TEST(SessionEndTest, DataWhileIdleIsIgnored) {
 TEST(SessionEndTest, AConnectOnlyCountsWhileWaitingForIt) {
     SessionFixture f;
     f.Event(FWD_EVENT_CONNECTED);
-    EXPECT_EQ(f.win->Step, FWD_STEP_START);
+    EXPECT_TRUE(f.dde.Records().empty());
     f.win->NextSync = f.clock.now + 10'000;
     f.win->NextConnect = f.clock.now - 1;
     f.Tick();
     f.Tick();
     f.win->SessionEvent("", FWD_EVENT_CONNECTED_TOO);
-    EXPECT_EQ(f.win->Step, FWD_STEP_CONNECT_SCRIPT);
+    f.Sent();
+    f.Tick();  // no connect script: a CR
+    EXPECT_EQ(f.Sent(), Strings{"\r"});
 }
 
 TEST(CommandsTest, ConnectNowZapAndReadNow) {
@@ -346,7 +348,6 @@ TEST(SetupSessionTest, SchedulesByTheWorkWaiting) {
         SessionFixture f;
         f.win->SetupSession();
         EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
-        EXPECT_EQ(f.win->Step, FWD_STEP_START);
         EXPECT_EQ(f.win->NextSync, f.clock.now + 60);
         EXPECT_EQ(f.win->NextConnect, f.clock.now + 20000);
         EXPECT_EQ(f.win->SendsPending, 0);
@@ -396,11 +397,11 @@ TEST(ScriptSessionTest, ConnectScriptRunsUntilItsWaitIsMetWithoutACr) {
     f.Event(FWD_EVENT_CONNECTED);
     f.Tick();
     EXPECT_EQ(f.Sent(), Strings{"C QQ9BBS\r"});
-    EXPECT_EQ(f.win->Step, FWD_STEP_IN_SCRIPT);
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Run Script Start");
     f.Data("*** connected to QQ9BBS\r");
     EXPECT_TRUE(f.Sent().empty());
-    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_PROMPT);
+    f.Data("QQ9BBS>\r");  // the session waits for the prompt now
+    EXPECT_EQ(f.Sent(), Strings{"[QIM-95.14-FB$]\r"});
     EXPECT_EQ(f.win->Script.ScriptFile, nullptr);
 }
 
@@ -416,7 +417,6 @@ TEST(ScriptSessionTest, AGiveUpLeavesTheScriptStepAndTriesAgainLater) {
     f.Commands();
     f.Data("Link Failure\r");
     EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
-    EXPECT_EQ(f.win->Step, FWD_STEP_BUSY);
     EXPECT_EQ(f.win->Script.ScriptFile, nullptr);
     EXPECT_EQ(f.win->NextConnect, f.clock.now + 120);
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Script Failure! I'll Try Later!");
@@ -430,13 +430,10 @@ TEST(ScriptSessionTest, DisconnectScriptRunsAfterTheTransfers) {
     test::WriteWholeFile("BYE.SCR", "SEND BYE\r\nWAITFOR 73\r\n");
     f.ConnectThroughSid();
     f.Tick();  // no outgoing file
-    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
     f.Tick();
     EXPECT_EQ(f.Sent(), Strings{"BYE\r"});
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Run Script End");
-    EXPECT_EQ(f.win->Step, FWD_STEP_IN_SCRIPT);
     f.Data("73 de QQ9BBS\r");
-    EXPECT_EQ(f.win->Step, FWD_STEP_FINISH);
     f.Tick();
     EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
     EXPECT_EQ(f.Commands(), "D");

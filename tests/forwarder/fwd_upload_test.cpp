@@ -24,9 +24,17 @@ struct UploadFixture : SessionFixture {
     using SessionFixture::SessionFixture;
     void Start() {
         ConnectThroughSid();
-        EXPECT_EQ(win->Step, FWD_STEP_NEXT_SEND);
         host.statusTexts.clear();
         bus.posts.clear();
+    }
+    // The next ticks run the disconnect script and end the link, sending nothing more.
+    void ExpectTheEnd() {
+        Tick();
+        Tick();
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(win->State, FWD_STATE_IDLE);
+        Tick();
+        EXPECT_TRUE(Sent().empty());
     }
     std::vector<std::size_t> FrameSizes() {
         std::vector<std::size_t> sizes;
@@ -41,9 +49,7 @@ TEST(UploadTest, ProposesTheFileAndMarksItsRecord) {
     f.Start();
     f.Tick();
     EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 12_QQ9ZZZ 345\rF>\r"});
-    EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_FS);
     EXPECT_EQ(f.win->SendsPending, 0);
-    EXPECT_EQ(f.win->OutPath, "SEND\\12.OUT");
     EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "C");
     EXPECT_EQ(f.bus.ListUpdates(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{3, 12}}));
     EXPECT_EQ(f.host.statusTexts, Strings{"BBS:Sent Header"});
@@ -74,7 +80,6 @@ TEST(UploadTest, TheBodyGoesOutInFramesOfPacLen) {
         EXPECT_EQ(f.host.statusTexts.back(), "BBS:Send Message");
         std::string sent;
         for (const auto& frames : c.ticks) {
-            ASSERT_EQ(f.win->Step, FWD_STEP_SEND_BODY);
             f.Tick();
             std::vector<std::size_t> sizes;
             for (const ENGINEREC& rec : f.dde.Records()) {
@@ -89,8 +94,8 @@ TEST(UploadTest, TheBodyGoesOutInFramesOfPacLen) {
             EXPECT_EQ(sizes, frames);
         }
         EXPECT_EQ(sent, stream);
-        EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_FF);
-        EXPECT_EQ(f.win->TransferFile, nullptr);
+        f.Tick();  // nothing more: the confirmation is awaited
+        EXPECT_TRUE(f.Sent().empty());
     }
 }
 
@@ -105,7 +110,6 @@ TEST(UploadTest, SevenOutstandingFramesHoldTheBodyBack) {
     for (int i = 0; i < 3; ++i) {
         f.Tick();
         EXPECT_EQ(f.Commands(), "S");
-        EXPECT_EQ(f.win->Step, FWD_STEP_SEND_BODY);
     }
     f.win->Outstanding = 6;
     f.Tick();
@@ -125,7 +129,6 @@ TEST(UploadTest, ConfirmedFilesBecomeFwdAndTheNextIsProposed) {
     f.Data("FS +\r");  // "FF" is awaited, nothing else counts
     f.Data("FF\r");
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Sent Msg");
-    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_SEND);
     EXPECT_FALSE(platform::FileExists("SEND\\12.out"));
     EXPECT_EQ(test::ReadWholeFile("SEND\\12.FWD").size(), 227u + 100u);
     EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BA");
@@ -136,11 +139,9 @@ TEST(UploadTest, ConfirmedFilesBecomeFwdAndTheNextIsProposed) {
     f.Tick();
     f.Data("FF\r");
     EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BB");
+    f.Sent();
     f.Tick();
-    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
-    f.Tick();
-    f.Tick();
-    EXPECT_EQ(f.win->State, FWD_STATE_IDLE);
+    f.ExpectTheEnd();
 }
 
 struct FailureCase {
@@ -157,7 +158,12 @@ TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
         {"Refused", {"FS -\r"}, {}, "BBS:Msg Problem!", {"FF\r"}},
         {"Deferred", {"FS =\r"}, {}, "BBS:Msg Problem!", {"no turn yet\r", "FF\r"}},
         {"RefusedAndTurnInOneChunk", {"FS -\rFF\r"}, {}, "BBS:Msg Problem!"},
-        {"OtherAnswer", {"What?\r"}, {}, "BBS:Msg Problem!"},
+        {"OnlyTheAnswerLineDecides",
+         {"What?\r", "QQ9BBS BBS>\r", "; a comment\r", "FS -\r"},
+         {},
+         "BBS:Msg Problem!",
+         {"FF\r"}},
+        {"FailureReportForTheProposal", {"*** Protocol error\r"}, {}, "BBS:Msg Problem!"},
         {"FailureWhileSending", {"FS +\r", "*** Error: no space\r"}, {}, "BBS:Send Message"},
         {"FailureBeforeTheConfirmation", {"FS +\r"}, {"*** Checksum error\r"}, "BBS:Send Message"},
     };
@@ -169,19 +175,17 @@ TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
         f.Start();
         f.Tick();
         for (const std::string& chunk : c.before) f.Data(chunk);
-        if (f.win->Step == FWD_STEP_SEND_BODY) {
-            while (f.win->Step == FWD_STEP_SEND_BODY) f.Tick();
+        if (!c.after.empty()) {
+            for (int i = 0; i < 3; ++i) f.Tick();  // the whole body
             for (const std::string& chunk : c.after) f.Data(chunk);
         }
         EXPECT_EQ(f.host.statusTexts.back(), c.status);
         for (const std::string& chunk : c.turn) {
-            EXPECT_EQ(f.win->Step, FWD_STEP_WAIT_TURN);
             f.Sent();
             f.Tick();
             EXPECT_TRUE(f.Sent().empty());
             f.Data(chunk);
         }
-        EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_SEND);
         EXPECT_TRUE(platform::FileExists("SEND\\12.ERR"));
         EXPECT_FALSE(platform::FileExists("SEND\\12.out"));
         EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "EA");
@@ -189,6 +193,37 @@ TEST(UploadTest, RefusalsAndFailureReportsGiveErrAndTheNextFileGoesOn) {
         f.Tick();
         EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 10\rF>\r"});
     }
+}
+
+// A BBS with mail for the station proposes it in place of "FF": that confirms the message
+// just sent, the station defers the BBS's mail and goes on; the same again after the next
+// message, and with nothing left the session ends, without waiting for any deadline.
+TEST(UploadTest, TheBbsTakingItsTurnConfirmsTheMessageAndIsDeferred) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    f.QueueOut(13, Filler(20));
+    f.Start();
+    const std::string mail = "FA P QQ1AA QQ9BBS QQ9ZZZ 5_QQ9BBS 300\r";
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    f.Sent();
+    f.Data(mail + "F>\r");
+    EXPECT_EQ(f.Sent(), Strings{"FS =\r"});
+    EXPECT_TRUE(platform::FileExists("SEND\\12.FWD"));
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BA");
+    EXPECT_EQ(f.host.statusTexts.back(), "BBS:Sent Msg");
+
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"FA B QQ9ZZZ WW ALL 13_QQ9ZZZ 20\rF>\r"});
+    f.Data("FS +\r");
+    f.Tick();
+    f.Sent();
+    f.Data(mail + "FB B QQ1AA WW ALL 6_QQ9BBS 200\rF> 12\r");
+    EXPECT_EQ(f.Sent(), Strings{"FS ==\r"});
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "BB");
+    for (int i = 0; i < 3; ++i) f.Tick();
+    EXPECT_EQ(f.Commands(), "D");
 }
 
 TEST(UploadTest, AFailureReportWhileSendingStopsTheBody) {
@@ -202,7 +237,7 @@ TEST(UploadTest, AFailureReportWhileSendingStopsTheBody) {
     f.Sent();
     f.Tick();  // no frames of the failed file follow
     EXPECT_TRUE(f.Sent().empty());
-    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+    f.ExpectTheEnd();
 }
 
 TEST(UploadTest, NoOutgoingFileGoesStraightToTheDisconnectScript) {
@@ -212,7 +247,7 @@ TEST(UploadTest, NoOutgoingFileGoesStraightToTheDisconnectScript) {
     f.Start();
     f.Tick();
     EXPECT_TRUE(f.Sent().empty());
-    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+    f.ExpectTheEnd();
 }
 
 TEST(UploadTest, AFileWithoutAHeaderBecomesErrWithoutAProposal) {
@@ -245,7 +280,7 @@ TEST(UploadTest, AFileThatCannotBeRenamedIsNotProposedAgainInTheSession) {
     f.Sent();
     f.Tick();
     EXPECT_TRUE(f.Sent().empty());
-    EXPECT_EQ(f.win->Step, FWD_STEP_DISCONNECT_SCRIPT);
+    f.ExpectTheEnd();
 }
 
 TEST(UploadTest, ARecordMovedSinceTheProposalGetsItsLetterWhereItNowStands) {
@@ -278,7 +313,6 @@ TEST(UploadTest, ARecordNotInTheSendListIsNeverWritten) {
     const std::string before = test::ReadWholeFile(SEND_INDEX_PATH);
     f.Start();
     f.Tick();
-    EXPECT_EQ(f.win->RecordPos, -1);
     f.Data("FS +\r");
     f.Tick();
     f.Data("FF\r");
@@ -294,9 +328,7 @@ TEST(UploadTest, ALateConfirmationAfterTheLinkDroppedChangesNothing) {
     f.Tick();
     f.Data("FS +\r");
     f.Tick();
-    ASSERT_EQ(f.win->Step, FWD_STEP_WAIT_FF);
     f.Event(FWD_EVENT_DISCONNECTED);
-    EXPECT_EQ(f.win->Step, FWD_STEP_BUSY);
     f.Data("FF\r");
     EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
     EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "C");
@@ -313,9 +345,11 @@ TEST(UploadTest, FfWhileTheBodyIsSentIsIgnored) {
     f.Tick();
     f.Data("FS +\r");
     f.Tick();
+    f.Sent();
     f.Data("FF\r");
-    EXPECT_EQ(f.win->Step, FWD_STEP_SEND_BODY);
     EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
+    f.Tick();  // the body goes on
+    EXPECT_EQ(f.FrameSizes().size(), 7u);
 }
 
 TEST(UploadTest, ASessionWithRecordsToGetSendsNothing) {
@@ -327,7 +361,8 @@ TEST(UploadTest, ASessionWithRecordsToGetSendsNothing) {
     f.Data("QQ9BBS>\r");
     EXPECT_EQ(f.Sent(), Strings{"[QIM-95.14-$]\r"});
     f.Data("QQ9BBS>\r");
-    EXPECT_EQ(f.win->Step, FWD_STEP_NEXT_READ);
+    f.Tick();
+    EXPECT_EQ(f.Sent(), Strings{"F< 40\r"});
 }
 
 }  // namespace

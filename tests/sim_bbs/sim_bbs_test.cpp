@@ -111,12 +111,12 @@ TEST_F(SimBbsTest, LinesArriveInAnyPieces) {
     EXPECT_EQ(Take(), (Chunks{PROMPT, "Message 7 does not exist\r"}));
 }
 
-// The forwarder sends a CR on the tick after the connect, before or after the greeting
-// came; only a greeting it has not seen yet lets the BBS pass over that CR.
-TEST_F(SimBbsTest, EmptyLineWhilePromptIsOnItsWayIsNotAnsweredTwice) {
+// The forwarder sends a CR on the tick after the connect: the BBS answers it with a
+// second prompt, behind the greeting's own, as FBB does on the air.
+TEST_F(SimBbsTest, EveryEmptyLineAtThePromptIsAnswered) {
     ASSERT_TRUE(bbs->Connect("QQ9ZZZ-2"));
     bbs->Receive("\r");
-    EXPECT_EQ(Take(), (Chunks{GREETING, PROMPT}));
+    EXPECT_EQ(Take(), (Chunks{GREETING, PROMPT, PROMPT}));
     bbs->Receive("\r");
     EXPECT_EQ(Take(), Chunks{PROMPT});
 }

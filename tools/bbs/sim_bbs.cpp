@@ -171,11 +171,15 @@ void SimBbs::HandleLine(std::string_view line) {
     }
 }
 
-// An empty line asks again for what the BBS (or node) waits for. While its question is
-// still on the way the station has not seen it yet, and the empty line is only the
-// station's nudge: answering it too would put a second prompt on the link, which the
-// station would take for the answer to its next line.
+// An empty line asks again for what the BBS (or node) waits for. The BBS answers every
+// one with its prompt, as FBB does: the station's nudge after the connect brings a second
+// prompt, late on a slow link. The node and the login, while their question is still on
+// the way, take the empty line for a nudge only.
 void SimBbs::RepeatQuestion() {
+    if (stage_ == Stage::Command) {
+        SendPrompt();
+        return;
+    }
     if (outbox_.PromptQueued()) return;
     switch (stage_) {
         case Stage::Node:
@@ -183,9 +187,6 @@ void SimBbs::RepeatQuestion() {
             break;
         case Stage::LoginName:
             Send(LOGIN_NAME_TEXT, true);
-            break;
-        case Stage::Command:
-            SendPrompt();
             break;
         default:
             break;

@@ -7,8 +7,8 @@
 // Driven by explicit calls on one thread; every reply is queued with the clock time at
 // which it has been sent, which the caller honours. Faults can be injected at will.
 // The carrier hands each Data item to the station as one chunk of connected data, in
-// order, and passes the station's data in when it is sent: a bare CR is answered with a
-// prompt only once the BBS's last prompt has been taken, as the station then has seen it.
+// order, and passes the station's data in when it is sent: at the BBS's prompt every bare
+// CR is answered with a prompt, also while the last one is still on its way.
 #pragma once
 
 #include <cstddef>
