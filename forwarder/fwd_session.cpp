@@ -157,10 +157,6 @@ void FwdSession::TimerTick() {
     if (BbsEnabled != 0) TimerStep();
 }
 
-void ForwardTimerProc() {
-    if (auto* session = dynamic_cast<FwdSession*>(TheFwdWin)) session->ForwardTimerProc();
-}
-
 void FwdSession::TimerStep() {
     const std::int64_t now = Now();
     switch (State) {

@@ -83,9 +83,6 @@ class FwdSession : public FWDWIN {
     void TimerStep();
     void SessionEvent(std::string_view data, int event) override;
 
-    // The BBS's prompt ends with '>' and CR.
-    static bool IsPrompt(std::string_view data) { return qim::IsPrompt(data); }
-
     // The header list broadcast by the BBS.
     bool IsBbsListFrame(std::string_view text) override;
     void CaptureBbsList(std::string text) override;
@@ -164,8 +161,5 @@ class FwdSession : public FWDWIN {
     FwdDownload download_;
     FwdUpload upload_;
 };
-
-// The callback of timer FWD_TIMER_ID: one tick of the program's FwdSession.
-void ForwardTimerProc();
 
 }  // namespace qim

@@ -54,7 +54,7 @@ TEST(IsPromptTest, TheLastByteButOneIsTheMark) {
     const std::pair<std::string, bool> cases[] = {
         {"a", false}, {">\r", true}, {"xx>\r", true}, {"xx>", false}, {"", false}};
     for (const auto& [chunk, prompt] : cases)
-        EXPECT_EQ(FwdSession::IsPrompt(chunk), prompt) << chunk;
+        EXPECT_EQ(qim::IsPrompt(chunk), prompt) << chunk;
 }
 
 struct SidCase {
