@@ -9,6 +9,7 @@
 // the bench says how much of the excess over the floor those waits are.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -50,6 +51,13 @@ class NoMail : public MailIndicator {
 };
 
 // Text of words, as mail is: it compresses to a little over half.
+// A station that could not be set up would time a session that moves nothing.
+void Require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "bench setup failed: %s\n", what);
+    std::exit(1);
+}
+
 std::string MessageText(int seed) {
     static const char* const words[] = {"the",   "station",  "forward", "message", "packet",
                                         "radio", "bulletin", "link",    "node",    "mail",
@@ -89,7 +97,7 @@ void QueueOut(std::int32_t number, const std::string& text) {
     record.Status = MSG_STATUS_QUEUED;
     record.Mark = ' ';
     IndexFile index;
-    if (index.Open(SEND_INDEX_PATH)) index.Append(record);
+    Require(index.Open(SEND_INDEX_PATH) && index.Append(record), "send list record");
 }
 
 struct Figures {
@@ -107,10 +115,9 @@ struct Figures {
 class Bench {
   public:
     explicit Bench(int bitsPerSecond) {
-        platform::MakeDirectory("BBS");
-        platform::MakeDirectory("SEND");
-        EnsureIndexFile(RCV_INDEX_PATH);
-        EnsureIndexFile(SEND_INDEX_PATH);
+        Require(platform::MakeDirectory("BBS") && platform::MakeDirectory("SEND") &&
+                    EnsureIndexFile(RCV_INDEX_PATH) && EnsureIndexFile(SEND_INDEX_PATH),
+                "station folders");
         std::ofstream(dir_.path() + "/QIMBBS.INI")
             << "[PACKET]\nMYCALL=QQ9ZZZ\nBEACONEVERY=0\n[BBS]\nBBSCALL=QQ9BBS\nREADTO=ALL\n";
         simbbs::SimBbsConfig config;

@@ -23,7 +23,7 @@ constexpr std::int64_t IndexRecordOffset(std::size_t index) {
 
 // Creates a missing index file holding only the header 10. The folder must exist.
 // True when the file exists afterwards; an existing file is left as it is.
-bool EnsureIndexFile(std::string_view dosPath);
+[[nodiscard]] bool EnsureIndexFile(std::string_view dosPath);
 
 struct IndexHit {
     std::int64_t offset = 0;
@@ -34,23 +34,23 @@ struct IndexHit {
 // cached: every call reads the file, and every write is in the file when it returns.
 class IndexFile {
   public:
-    bool Open(std::string_view dosPath) { return file_.Open(dosPath); }
+    [[nodiscard]] bool Open(std::string_view dosPath) { return file_.Open(dosPath); }
     void Close() { file_.Close(); }
     bool IsOpen() const { return file_.IsOpen(); }
 
-    std::optional<std::int32_t> ReadHeader() const;
-    bool WriteHeader(std::int32_t value);
+    [[nodiscard]] std::optional<std::int32_t> ReadHeader() const;
+    [[nodiscard]] bool WriteHeader(std::int32_t value);
 
     // Whole records in the file.
     std::size_t RecordCount() const;
 
     // `offset` must be a record's offset (4 + 93 x i) of a whole record in the file.
-    std::optional<INDEXREC> ReadAt(std::int64_t offset) const;
-    bool WriteAt(std::int64_t offset, const INDEXREC& record);
+    [[nodiscard]] std::optional<INDEXREC> ReadAt(std::int64_t offset) const;
+    [[nodiscard]] bool WriteAt(std::int64_t offset, const INDEXREC& record);
 
     // Writes the record behind the last whole one, over a torn piece if there is one, so
     // every record stays on its offset. Returns the record's offset.
-    std::optional<std::int64_t> Append(const INDEXREC& record);
+    [[nodiscard]] std::optional<std::int64_t> Append(const INDEXREC& record);
 
     // The first record at or after `from` with that number, or with that status letter.
     std::optional<IndexHit> FindByNumber(std::int32_t number,

@@ -557,7 +557,8 @@ class LzhDestination {
         const bool closed = std::fclose(file_.release()) == 0;
         if (temp_.empty()) return closed && keep;
         if (closed && keep && platform::RenameFile(temp_, path_)) return true;
-        platform::RemoveFile(temp_);
+        // The result is already a failure; a temporary that stays is not the output.
+        (void)platform::RemoveFile(temp_);
         return false;
     }
 

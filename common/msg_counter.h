@@ -12,17 +12,17 @@ inline constexpr std::int32_t MSG_COUNTER_START_LISTER = 10;
 
 // Creates a missing counter holding `startValue`; an existing one is left alone. The
 // SEND folder must exist. True when the counter exists afterwards.
-bool EnsureMsgCounter(std::int32_t startValue);
+[[nodiscard]] bool EnsureMsgCounter(std::int32_t startValue);
 
 // The stored value; nothing when the counter is missing or shorter than an int32.
-std::optional<std::int32_t> ReadMsgCounter();
+[[nodiscard]] std::optional<std::int32_t> ReadMsgCounter();
 
 // Overwrites the value of an existing counter; a missing one is not created.
-bool WriteMsgCounter(std::int32_t value);
+[[nodiscard]] bool WriteMsgCounter(std::int32_t value);
 
 // Draws the next own message number: the stored value plus one, written back before it
 // is returned. Nothing when the counter is missing, unreadable, at its largest value,
 // or the new value could not be written.
-std::optional<std::int32_t> NextMsgNumber();
+[[nodiscard]] std::optional<std::int32_t> NextMsgNumber();
 
 }  // namespace qim

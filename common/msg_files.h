@@ -26,7 +26,7 @@ std::string ForwardedOutPath(std::string_view outPath);
 std::string FailedOutPath(std::string_view outPath);
 
 // The renames themselves; an older file of the new name is replaced. True on success.
-bool MarkOutForwarded(std::string_view outPath);
-bool MarkOutFailed(std::string_view outPath);
+[[nodiscard]] bool MarkOutForwarded(std::string_view outPath);
+[[nodiscard]] bool MarkOutFailed(std::string_view outPath);
 
 }  // namespace qim

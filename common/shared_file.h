@@ -21,15 +21,15 @@ class SharedFile {
 
     // Opens an existing file for reading and writing, or for reading alone when it may
     // not be written. Any open file is closed first.
-    bool Open(std::string_view dosPath);
+    [[nodiscard]] bool Open(std::string_view dosPath);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
-    std::optional<std::int64_t> Size() const;
+    [[nodiscard]] std::optional<std::int64_t> Size() const;
     // True only when every byte of `out` was read from `offset`.
-    bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+    [[nodiscard]] bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;
     // True only when every byte reached the file.
-    bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
   private:
     int fd_ = -1;
@@ -38,6 +38,7 @@ class SharedFile {
 // Creates the file holding `content` when it does not exist. The file appears with its
 // whole content at once, so a program starting at the same moment never sees it empty,
 // and one that created it first wins. True when the file exists afterwards.
-bool CreateSharedFile(std::string_view dosPath, std::span<const std::uint8_t> content);
+[[nodiscard]] bool CreateSharedFile(std::string_view dosPath,
+                                    std::span<const std::uint8_t> content);
 
 }  // namespace qim

@@ -166,7 +166,8 @@ bool HeaderList::CaptureBbsList(std::string_view text, ListSession session, Head
             (body.empty() || std::fwrite(body.data(), 1, body.size(), file.get()) == body.size()) &&
             std::fputc('\n', file.get()) != EOF;
         if (std::fclose(file.release()) != 0 || !written) {
-            platform::RemoveFile(BBS_NEW_PATH);
+            // Nothing is parsed from it; the next list frame writes it anew.
+            (void)platform::RemoveFile(BBS_NEW_PATH);
             return false;
         }
     }
@@ -203,6 +204,12 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
         return parse;
     }
     const std::string& baseCall = Criteria.BaseCall;
+    // A header that stays low would make every later line look like a gap, and the list
+    // would be asked for again and again: the failure is shown and the parse stops.
+    const auto headerFailed = [&] {
+        host.ShowMessage(text::kListFileErrorText, text::kListFileErrorCaption, BoxIcon::Stop,
+                         BoxButtons::OkCancel);
+    };
     std::string line;
     while (ReadTextLine(line, kListLineMax, file.get()) != 0) {
         const std::optional<std::int32_t> number = ParseRadioNumber(line);
@@ -236,7 +243,10 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
             const std::string_view call = wordText(2);
             if (call.size() <= baseCall.size() && StartsIgnoringCase(baseCall, call)) {
                 LastListed = n;
-                index.WriteHeader(n);
+                if (!index.WriteHeader(n)) {
+                    headerFailed();
+                    break;
+                }
             }
             continue;
         }
@@ -251,17 +261,19 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
         // leaves a record the next list brings again, never a number with no record.
         auto raiseHeader = [&] {
             LastListed = n;
-            index.WriteHeader(n);
+            if (index.WriteHeader(n)) return true;
+            headerFailed();
+            return false;
         };
         if (type[0] == '#') {
-            raiseHeader();
+            if (!raiseHeader()) break;
             continue;
         }
         if (words.size() < 3) break;
         INDEXREC record = BuildRecord(line, n, type, words[2], session.Now);
         Select(Criteria, record);
         if (Criteria.Private != 0 && record.Kind == 'P' && record.Mark != MSG_MARK_MINE) {
-            raiseHeader();
+            if (!raiseHeader()) break;
             continue;
         }
         host.SetStatusText(LongText(text::kStatusListMsgFormat, n));
@@ -277,8 +289,10 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
                              BoxButtons::OkCancel);
             break;
         }
-        raiseHeader();
+        // The record is in; the window learns of it even when the header could not follow.
+        const bool raised = raiseHeader();
         host.PostListUpdate(LISTUPDATE_NEW, n);
+        if (!raised) break;
         if (record.Status == MSG_STATUS_GET) {
             parse.result = 1;
             parse.marked = true;
@@ -286,7 +300,8 @@ ListParse HeaderList::ParseBbsList(ListSession session, HeaderListHost& host) {
     }
     file.reset();
     index.Close();
-    platform::RemoveFile(BBS_NEW_PATH);
+    // Parsed; the next list frame writes it anew in any case.
+    (void)platform::RemoveFile(BBS_NEW_PATH);
     return parse;
 }
 

@@ -64,16 +64,16 @@ class ComposeDraft {
     void SetDraftName(std::optional<std::string> path);
     // Writes the editor's text, converted to the DOS character set when asked. The file
     // is replaced whole or not at all.
-    bool WriteDraft(bool toDos);
-    bool SaveDraft(bool toDos) { return WriteDraft(toDos); }
+    [[nodiscard]] bool WriteDraft(bool toDos);
+    [[nodiscard]] bool SaveDraft(bool toDos) { return WriteDraft(toDos); }
     // Reads a draft of 1 to 65535 bytes into the editor, converted from the DOS character
     // set. On any failure the editor keeps its text and its modified flag.
-    bool ReadDraft();
+    [[nodiscard]] bool ReadDraft();
     // Reads another draft; the name stays as it was when that fails.
-    bool OpenDraft(const std::string& path);
+    [[nodiscard]] bool OpenDraft(const std::string& path);
     // Writes under the chosen name (none: the save dialog was cancelled); the name stays
     // as it was unless that succeeds.
-    bool SaveDraftAs(std::optional<std::string> chosen, bool toDos);
+    [[nodiscard]] bool SaveDraftAs(std::optional<std::string> chosen, bool toDos);
     // True when the text may be thrown away: unchanged, saved on Yes, or No.
     bool CanClear(bool toDos);
     // New: an empty untitled draft, when CanClear allows it.

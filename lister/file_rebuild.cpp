@@ -244,9 +244,10 @@ RebuildOutcome FilePartReader::RebuildFile(const std::string& messagePath, std::
         return outcome;
     };
     const std::string name = ReceivedFileName(line->FileName);
-    platform::MakeDirectory("BBS\\FILES");
     NewTarget target;
-    if (!target.Create(TargetPath(name), line->TotalLength)) return fileError();
+    if (!platform::MakeDirectory("BBS\\FILES") ||
+        !target.Create(TargetPath(name), line->TotalLength))
+        return fileError();
     // A part shorter than it says is not copied; a write that fails is a failed rebuild.
     if (const auto own = ReadRange(message.get(), line->PartLength)) {
         if (!WriteRange(target.get(), *own, line->PartOffset)) return fileError();

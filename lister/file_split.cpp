@@ -81,7 +81,8 @@ bool SendBinaryFile(std::string_view path, OUTHEADER& header, const SplitContext
             sent = PrepareOutgoingMsg(SPLIT_PART_PREPARE_PATH, header, context.prepare) &&
                    context.queue && context.queue(SPLIT_PART_PREPARE_PATH, header).has_value();
         }
-        platform::RemoveFile(SPLIT_PART_PATH);
+        // A scratch file written anew for every part; one left over holds no message.
+        (void)platform::RemoveFile(SPLIT_PART_PATH);
     }
     context.progress.Close();
     return sent;

@@ -57,7 +57,8 @@ TrimResult TrimIndex(std::string_view indexPath, int active) {
 
     if (!WriteTrimmed(TRIM_TEMP_PATH, LoadLe32(head, 0), kept) ||
         !platform::RenameFile(TRIM_TEMP_PATH, indexPath)) {
-        platform::RemoveFile(TRIM_TEMP_PATH);
+        // The index is kept whole; a leftover copy is written anew by the next trim.
+        (void)platform::RemoveFile(TRIM_TEMP_PATH);
         return TrimResult::Failed;
     }
     return TrimResult::Trimmed;

@@ -18,6 +18,6 @@ enum class TrimResult {
 // Keeps the newest `active` records and, of the older ones, those with status 'R' or 'N',
 // in the order they had. The kept records go to TRIM_TEMP_PATH, which is then renamed over
 // the index, so the index is never missing or half written.
-TrimResult TrimIndex(std::string_view indexPath, int active);
+[[nodiscard]] TrimResult TrimIndex(std::string_view indexPath, int active);
 
 }  // namespace qim

@@ -323,7 +323,8 @@ bool MessageList::TakeSelectedRow(int row) {
 void MessageList::CleanupWindow(const Settings& settings, bool forwarderRuns) {
     Close();
     const int active = settings.Number(Key::BbsActive);
-    if (!forwarderRuns) TrimIndex(indexPath_, active);
+    // A failed trim keeps the index whole, and the next close tries again.
+    if (!forwarderRuns) (void)TrimIndex(indexPath_, active);
 }
 
 }  // namespace qim

@@ -110,7 +110,8 @@ bool BuildOutFile(OUTHEADER& header, const PrepareContext& context) {
     progress.SetStep(lister_text::kStepCompress);
     if (LzhConvertFile(PREPARE_TEXT_PATH, compressedPath, LZH_MODE_COMPRESS) != LzhResult::Ok)
         return false;
-    platform::RemoveFile(PREPARE_TEXT_PATH);
+    // A scratch file: the next message writes it anew, and nothing else reads it.
+    (void)platform::RemoveFile(PREPARE_TEXT_PATH);
     progress.SetPosition(50);
 
     progress.SetStep(lister_text::kStepChecksum);
@@ -132,7 +133,8 @@ bool BuildOutFile(OUTHEADER& header, const PrepareContext& context) {
     if (!platform::ReplaceWholeFile(OutFilePath(header.Number), out)) return false;
     progress.SetPosition(90);
     progress.SetPosition(100);
-    platform::RemoveFile(compressedPath);
+    // The .out stands complete; a compressed scratch copy left over is uploaded by no one.
+    (void)platform::RemoveFile(compressedPath);
     return true;
 }
 
@@ -211,10 +213,11 @@ bool PrepareOutgoingMsg(std::string_view textPath, OUTHEADER& header,
 
     const bool built = WritePlainText(textPath, header, context) && BuildOutFile(header, context);
     if (!built) {
-        // The number stays used: numbers are never given back.
-        platform::RemoveFile(PREPARE_TEXT_PATH);
-        platform::RemoveFile(CompressedTmpPath(header.Number));
-        platform::RemoveFile(OutFilePath(header.Number));
+        // The number stays used: numbers are never given back. The prepare already fails,
+        // and the .out is written last, so no file of this run is left to upload.
+        (void)platform::RemoveFile(PREPARE_TEXT_PATH);
+        (void)platform::RemoveFile(CompressedTmpPath(header.Number));
+        (void)platform::RemoveFile(OutFilePath(header.Number));
     }
     progress.Close();
     return built;

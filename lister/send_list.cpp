@@ -82,7 +82,8 @@ bool PlainBaseName(std::string_view base) {
 bool SendList::Open() {
     const bool opened = index_.Open(SEND_INDEX_PATH) ||
                         (EnsureIndexFile(SEND_INDEX_PATH) && index_.Open(SEND_INDEX_PATH));
-    EnsureMsgCounter(MSG_COUNTER_START_LISTER);
+    // A counter that cannot be made is told when a message draws its number.
+    (void)EnsureMsgCounter(MSG_COUNTER_START_LISTER);
     FillList();
     return opened;
 }
@@ -198,7 +199,8 @@ void SendList::Queue7PlusParts() {
     // header waiting. Any other run is none of the send list's business.
     if (!platform::FileExists(SEVENPLUS_HEADER_PATH)) return;
     const auto kept = platform::ReadWholeFile(SEVENPLUS_HEADER_PATH);
-    platform::RemoveFile(SEVENPLUS_HEADER_PATH);
+    // This run's parts are queued either way; Send7Plus writes the header anew.
+    (void)platform::RemoveFile(SEVENPLUS_HEADER_PATH);
     const bool whole = kept && kept->size() == OUTHEADER_SIZE;
     if (whole) {
         std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
@@ -214,7 +216,8 @@ void SendList::Queue7PlusParts() {
         Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
         return;
     }
-    platform::RemoveFile(SEVENPLUS_LIST_PATH);
+    // Read already; Send7Plus makes sure it is gone before the next run.
+    (void)platform::RemoveFile(SEVENPLUS_LIST_PATH);
     const auto parts = ParseSevenPlusList(line);
     if (!whole || !parts) {
         Show(send_text::kConverterFailed, lister_text::kCaptionQimbbs, BoxIcon::Stop);
@@ -236,7 +239,10 @@ void SendList::Queue7PlusParts() {
 
 void SendList::Send7Plus(const std::string& path) {
     // A list left by a run of someone else's must not pass for this run's.
-    platform::RemoveFile(SEVENPLUS_LIST_PATH);
+    if (!platform::RemoveFile(SEVENPLUS_LIST_PATH)) {
+        Show(send_text::kFileError, send_text::kCaptionSendsList, BoxIcon::Stop);
+        return;
+    }
     std::array<std::uint8_t, OUTHEADER_SIZE> bytes{};
     SerializeOutHeader(header_, bytes);
     // The header waits before the converter starts, so that its end finds it.
@@ -245,7 +251,8 @@ void SendList::Send7Plus(const std::string& path) {
         return;
     }
     if (!context_.host.StartProgram(std::string(SEVENPLUS_PROGRAM), {path, "-#"})) {
-        platform::RemoveFile(SEVENPLUS_HEADER_PATH);
+        // The send fails either way; a header that stays is replaced by the next send.
+        (void)platform::RemoveFile(SEVENPLUS_HEADER_PATH);
         Show(send_text::kConverterNotFound, lister_text::kCaptionQimbbs, BoxIcon::Stop);
     }
 }
@@ -341,16 +348,22 @@ void SendList::CmKillMsg(int row) {
         if (!context_.host.AskOkCancel(send_text::kPostpone, send_text::kCaptionSendBox,
                                        BoxIcon::Exclamation))
             return;
-        platform::RemoveFile(out);
+        // An outgoing file that stays is still uploaded: the send is not withdrawn.
+        if (!platform::RemoveFile(out)) {
+            Show(send_text::kFileError, send_text::kCaptionSendsList, BoxIcon::Stop);
+            return;
+        }
         SetKilled(row, *record);
-        platform::RemoveFile(copy);
-        platform::RemoveFile(forwarded);
+        // With the .out gone nothing is sent; the rest are copies no one uploads.
+        (void)platform::RemoveFile(copy);
+        (void)platform::RemoveFile(forwarded);
     } else if (platform::FileExists(copy)) {
         if (context_.host.AskKill(lister_text::KillQuestion(record->Number)) == KILL_CANCEL) return;
-        platform::RemoveFile(copy);
+        // No .out is waiting, so nothing is sent whatever of these stays.
+        (void)platform::RemoveFile(copy);
         SetKilled(row, *record);
-        platform::RemoveFile(out);
-        platform::RemoveFile(forwarded);
+        (void)platform::RemoveFile(out);
+        (void)platform::RemoveFile(forwarded);
     } else {
         Show(lister_text::kMsgNotExists, lister_text::kCaptionQimbbs, BoxIcon::Information);
         if (record->Status != MSG_STATUS_KILLED) SetKilled(row, *record);

@@ -41,7 +41,8 @@ std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPa
     if (!offset) {
         // The forwarder uploads every outgoing file it finds: one the send list does not
         // show could be neither seen nor killed.
-        platform::RemoveFile(OutFilePath(header.Number));
+        // The queueing fails either way, and the caller says so.
+        (void)platform::RemoveFile(OutFilePath(header.Number));
         return std::nullopt;
     }
     queued.offset = *offset;
@@ -56,9 +57,9 @@ std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPa
 std::optional<QueuedMsg> QueueMsgFiles(std::string_view textPath, const OUTHEADER& header,
                                        const ListerClock& clock) {
     IndexFile index;
-    if (!index.Open(SEND_INDEX_PATH) && EnsureIndexFile(SEND_INDEX_PATH))
-        index.Open(SEND_INDEX_PATH);
     // A closed index fails the append, which removes the outgoing file.
+    if (!index.Open(SEND_INDEX_PATH) && EnsureIndexFile(SEND_INDEX_PATH))
+        (void)index.Open(SEND_INDEX_PATH);
     return QueueMsgFiles(index, textPath, header, clock);
 }
 

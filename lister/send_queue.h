@@ -34,11 +34,13 @@ struct QueuedMsg {
 // the text file under a temporary name renamed into place. Nothing when the record could
 // not be written, and the message's outgoing file is removed then; a plain copy that
 // failed leaves the record queued (`copied` false).
-std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPath,
-                                       const OUTHEADER& header, const ListerClock& clock);
+[[nodiscard]] std::optional<QueuedMsg> QueueMsgFiles(IndexFile& index, std::string_view textPath,
+                                                     const OUTHEADER& header,
+                                                     const ListerClock& clock);
 // The same on SEND\BBS.SND, opened (and created with the header 10 when missing) for the
 // call, for a caller whose "Send List" is closed.
-std::optional<QueuedMsg> QueueMsgFiles(std::string_view textPath, const OUTHEADER& header,
-                                       const ListerClock& clock);
+[[nodiscard]] std::optional<QueuedMsg> QueueMsgFiles(std::string_view textPath,
+                                                     const OUTHEADER& header,
+                                                     const ListerClock& clock);
 
 }  // namespace qim

@@ -19,14 +19,14 @@ bool UnpackDosStamp(std::uint32_t stamp, std::tm& local);
 
 // The stamp of the file's last write. False when it cannot be read or lies outside the
 // years a stamp can hold (1980 to 2107).
-bool GetDosFileStamp(int fd, std::uint32_t& stamp);
+[[nodiscard]] bool GetDosFileStamp(int fd, std::uint32_t& stamp);
 
 // Sets the last write (and access) time of the open file. False for an invalid stamp,
 // which is then not applied, or when the system refuses.
-bool SetDosFileStamp(int fd, std::uint32_t stamp);
+[[nodiscard]] bool SetDosFileStamp(int fd, std::uint32_t stamp);
 
 // Cuts or extends the open file to `size` bytes, like chsize.
-bool ChangeFileSize(int fd, std::int64_t size);
+[[nodiscard]] bool ChangeFileSize(int fd, std::int64_t size);
 
 // True for a plain file (a folder opens for reading on Linux too).
 bool IsRegularFile(int fd);

@@ -48,7 +48,7 @@ DosFile OpenDosFile(std::string_view dosPath, const char* mode);
 DosFile CreateTempFileBeside(std::string_view dosPath, std::string& tempPath);
 
 // Creates the folder (and its parents) when missing; true when it exists afterwards.
-bool MakeDirectory(std::string_view dosPath);
+[[nodiscard]] bool MakeDirectory(std::string_view dosPath);
 
 // True when the mapped path names an existing file or folder.
 bool FileExists(std::string_view dosPath);
@@ -65,21 +65,22 @@ bool IsSameFile(int fd, std::string_view dosPath);
 bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB);
 
 // Renames a file, replacing the destination when it exists; true on success.
-bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
+[[nodiscard]] bool RenameFile(std::string_view fromDosPath, std::string_view toDosPath);
 
 // Every byte of the plain file a DOS path names; nothing when it cannot be opened or
 // read, or is no plain file.
-std::optional<std::string> ReadWholeFile(std::string_view dosPath);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(std::string_view dosPath);
 
 // Writes `bytes` as the whole file: under a temporary name beside it, flushed to the disk,
 // then renamed into place, so that a reader finds the old file or the complete new one and
 // never a part. An existing file's access rights are kept. False, with the old file as it
 // was and no temporary left behind, when any step failed.
-bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool ReplaceWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes);
 // The same on a Linux path taken as it is spelt, unmapped (a file the user chose).
-bool ReplaceWholeFileAt(const std::string& linuxPath, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool ReplaceWholeFileAt(const std::string& linuxPath,
+                                      std::span<const std::uint8_t> bytes);
 
 // Removes a file; true when it is gone afterwards.
-bool RemoveFile(std::string_view dosPath);
+[[nodiscard]] bool RemoveFile(std::string_view dosPath);
 
 }  // namespace platform

@@ -40,7 +40,7 @@ std::string CreationPath(std::string_view dosPath);
 
 // Renames a file onto the path of a file the converter creates (CreationPath),
 // replacing it when it exists; true on success.
-bool RenameOnto(std::string_view fromDosPath, std::string_view toDosPath);
+[[nodiscard]] bool RenameOnto(std::string_view fromDosPath, std::string_view toDosPath);
 
 // Seconds of a steady clock, as a signed 32-bit number; also stored in `place`.
 std::int32_t GetSeconds(std::int32_t* place = nullptr);

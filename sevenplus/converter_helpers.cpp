@@ -127,10 +127,12 @@ bool TConverterWindow::ReplaceFile(std::string_view destination, std::string_vie
     // Across file systems: copy beside the destination, then rename that into place.
     const std::string temporary = TemporaryName(destination);
     if (!CopyWithStamp(temporary, source, stamp) || !RenameOnto(temporary, destination)) {
-        platform::RemoveFile(temporary);
+        // The replace already fails; the destination was not touched.
+        (void)platform::RemoveFile(temporary);
         return false;
     }
-    platform::RemoveFile(source);
+    // The destination stands complete; a source left behind is a spare copy of it.
+    (void)platform::RemoveFile(source);
     return true;
 }
 
@@ -161,7 +163,8 @@ void TConverterWindow::KillFiles(std::string_view name, std::string_view prefix,
 void TConverterWindow::CloseAndRemove(ConvStream* in, ConvStream* out, std::string_view path) {
     if (out) out->Close();
     if (in) in->Close();
-    if (!path.empty()) platform::RemoveFile(path);
+    // Called on runs that already end in an error; a half output left is what it shows.
+    if (!path.empty()) (void)platform::RemoveFile(path);
 }
 
 int TConverterWindow::ConfirmOverwrite(std::string_view path) {

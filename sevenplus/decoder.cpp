@@ -199,7 +199,8 @@ int TConverterWindow::Decode(std::string_view path, bool correctionWaiting) {
         if (ConfirmOverwrite(output) == kOverwriteDeclined) {
             // A metafile without index is of no use to a later run: it would only refuse
             // every decoding of the set.
-            platform::RemoveFile(metafile);
+            // The run ends in an error anyway; a metafile that stays is refused as before.
+            (void)platform::RemoveFile(metafile);
             return CNV_ERROR;
         }
         if (!ReplaceFile(output, metafile, index.FileTime)) {

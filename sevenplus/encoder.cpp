@@ -50,7 +50,9 @@ int TConverterWindow::Encode(std::string_view path, std::int32_t block,
                              std::optional<std::string> second, std::int16_t partNumber,
                              std::optional<std::string> topBottom) {
     host_.ShowMainFile(path);
-    if (WriteFileList && platform::FileExists(kFileList)) platform::RemoveFile(kFileList);
+    // The list is written anew when the parts are, and the lister clears an old one before
+    // it starts a run: one that stays here is never taken for this run's.
+    if (WriteFileList && platform::FileExists(kFileList)) (void)platform::RemoveFile(kFileList);
 
     const PathParts parts = SplitPath(path);
     if (parts.ext.size() >= 4 && StartsIgnoringCase(parts.ext, ".err"))

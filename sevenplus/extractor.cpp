@@ -55,7 +55,8 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
     auto closeOutput = [&]() {
         if (!out.IsOpen()) return true;
         const bool ok = out.Close() && RenameOnto(temporary, target);
-        if (!ok) platform::RemoveFile(temporary);
+        // Reported as a write error by the caller; the target was not touched.
+        if (!ok) (void)platform::RemoveFile(temporary);
         kind = Embedded::None;
         return ok;
     };
@@ -68,8 +69,9 @@ int TConverterWindow::Extract(std::string_view path, std::optional<std::string> 
     };
     auto writeFailed = [&]() {
         if (out.IsOpen()) {
-            out.Close();
-            platform::RemoveFile(temporary);
+            // The write error is what is shown; the close and the removal can add nothing.
+            (void)out.Close();
+            (void)platform::RemoveFile(temporary);
         }
         ShowAction(texts::kExtractWriteError);
         EndAtOnce(CNV_EXIT_WRITE_ERROR);

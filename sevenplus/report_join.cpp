@@ -156,12 +156,14 @@ int TConverterWindow::JoinTwoReports(std::string_view first, std::string_view se
     b.stream.Close();
 
     if (a.stamp != 0 && b.stamp != 0 && a.stamp != b.stamp) {
-        platform::RemoveFile(kTemporary);
+        // The join is refused; the reports themselves are untouched.
+        (void)platform::RemoveFile(kTemporary);
         ShowAction(texts::kStampsDifferent);
         return CNV_REPORTS_DIFFER;
     }
     if (!written || !ReplaceFile(first, kTemporary, 0)) {
-        platform::RemoveFile(kTemporary);
+        // The failure is shown; the first report is untouched.
+        (void)platform::RemoveFile(kTemporary);
         ShowAction(texts::kCantWriteNewReport);
         return CNV_ERROR;
     }

@@ -72,7 +72,8 @@ WRITEMESSAGEDIALOG::WRITEMESSAGEDIALOG(QWidget* parent, std::string& draftName, 
     if (Preset(header.AtBbs)) ui_->edit104->setText(AnsiText(FieldText(header.AtBbs)));
     if (Preset(header.Title)) ui_->edit105->setText(AnsiText(FieldText(header.Title)));
     if (Preset(header.To)) ui_->edit103->setText(AnsiText(FieldText(header.To)));
-    if (isReply) draft_.ReadDraft();
+    // A draft that cannot be read has shown its box; the editor starts empty.
+    if (isReply) (void)draft_.ReadDraft();
     ui_->static1000->setText(QString::fromStdString(draft_.Name()));
     adjustSize();
 }
@@ -107,7 +108,8 @@ void WRITEMESSAGEDIALOG::Command(int id) {
             CmFileOpen();
             break;
         case CM_FILESAVE:
-            draft_.SaveDraft(ToDos());
+            // A failed save shows its own box and leaves the text as it is.
+            (void)draft_.SaveDraft(ToDos());
             break;
         case CM_FILESAVEAS:
             CmFileSaveAs();
@@ -145,7 +147,8 @@ void WRITEMESSAGEDIALOG::CmFileOpen() {
     platform::OpenFileRequest request;
     request.filters = DraftFileFilters();
     const platform::OpenFileResult chosen = platform::GetOpenFileName(this, request);
-    if (!chosen.path.isEmpty()) draft_.OpenDraft(chosen.path.toStdString());
+    // A failed open has shown its box and kept the draft as it was.
+    if (!chosen.path.isEmpty()) (void)draft_.OpenDraft(chosen.path.toStdString());
 }
 
 void WRITEMESSAGEDIALOG::CmFileSaveAs() {
@@ -153,7 +156,8 @@ void WRITEMESSAGEDIALOG::CmFileSaveAs() {
     request.filters = DraftFileFilters();
     const platform::OpenFileResult chosen =
         platform::GetSaveFileName(this, request, QString::fromStdString(draft_.Name()));
-    draft_.SaveDraftAs(
+    // A failed save has shown its box and kept the old name.
+    (void)draft_.SaveDraftAs(
         chosen.path.isEmpty() ? std::nullopt : std::optional(chosen.path.toStdString()), ToDos());
 }
 

@@ -65,8 +65,9 @@ int MIDDIAL::Apply() {
     const std::optional<std::string> edited = mid_.Edited();
     if (!edited) return PSNRET_NOERROR;
     settings_.Write(Key::BbsMid, *edited);
-    // The next message gets this number + 1; a missing counter is not made here.
-    WriteMsgCounter(static_cast<std::int32_t>(std::strtol(edited->c_str(), nullptr, 10)));
+    // The next message gets this number + 1; a missing counter is not made here, and the
+    // next message tells of it when it draws its number.
+    (void)WriteMsgCounter(static_cast<std::int32_t>(std::strtol(edited->c_str(), nullptr, 10)));
     return PSNRET_NOERROR;
 }
 

@@ -48,11 +48,11 @@ struct Station {
         : folder(std::move(where)), clock(airClock), link(airClock, bbs) {
         fs::create_directories(folder);
         fs::current_path(folder);
-        platform::MakeDirectory("BBS\\FILES");
-        platform::MakeDirectory("SEND");
-        EnsureIndexFile(RCV_INDEX_PATH);
-        EnsureIndexFile(SEND_INDEX_PATH);
-        EnsureMsgCounter(MSG_COUNTER_START_LISTER);
+        EXPECT_TRUE(platform::MakeDirectory("BBS\\FILES"));
+        EXPECT_TRUE(platform::MakeDirectory("SEND"));
+        EXPECT_TRUE(EnsureIndexFile(RCV_INDEX_PATH));
+        EXPECT_TRUE(EnsureIndexFile(SEND_INDEX_PATH));
+        EXPECT_TRUE(EnsureMsgCounter(MSG_COUNTER_START_LISTER));
         std::ofstream(folder / "QIMBBS.INI")
             << "[PACKET]\nMYCALL=QQ9ZZZ-1\n[BBS]\nBBSCALL=QQ9BBS\nREADTO=ALL\n";
         hosts = std::make_unique<FwdHost>(FwdHost{link, clock, host, host, host});

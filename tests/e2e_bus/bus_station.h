@@ -42,10 +42,10 @@ class BusStation {
 
     // The station folder with its settings; `ini` comes first, so its keys win.
     explicit BusStation(const std::string& ini = "") {
-        platform::MakeDirectory("BBS");
-        platform::MakeDirectory("SEND");
-        EnsureIndexFile(RCV_INDEX_PATH);
-        EnsureIndexFile(SEND_INDEX_PATH);
+        EXPECT_TRUE(platform::MakeDirectory("BBS"));
+        EXPECT_TRUE(platform::MakeDirectory("SEND"));
+        EXPECT_TRUE(EnsureIndexFile(RCV_INDEX_PATH));
+        EXPECT_TRUE(EnsureIndexFile(SEND_INDEX_PATH));
         std::ofstream(dir.path() + "/QIMBBS.INI")
             << ini << "\n[PACKET]\nMYCALL=QQ9ZZZ-1\nPORT=0\n[BBS]\nBBSCALL=QQ9BBS\nREADTO=ALL\n";
     }

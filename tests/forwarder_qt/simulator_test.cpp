@@ -337,7 +337,7 @@ TEST_F(SimulatorTest, AGreetingInSmallFramesWhileTheScriptSends) {
     BbsStation(0);
     platform::WritePrivateProfileString("SCRIPT", "SCRIPTCONNECT", "CONNECT.SCR", f.IniPath());
     WriteWholeFile("CONNECT.SCR", "WAITFOR [[\r\nSEND X\r\n");
-    platform::MakeDirectory("BBS");
+    ASSERT_TRUE(platform::MakeDirectory("BBS"));
     ASSERT_TRUE(EnsureIndexFile(RCV_INDEX_PATH));
     SessionFixture::Append(RCV_INDEX_PATH, SessionFixture::Record(11, MSG_STATUS_GET));
     ASSERT_TRUE(engine.Do({"chunk 5"}));

@@ -67,7 +67,7 @@ TEST(StartupTest, WaitingWorkAndMid) {
     EXPECT_EQ(f.Session().SendsPending, 1);
     EXPECT_EQ(ReadMsgCounter(), 500);
     f.Close();
-    WriteMsgCounter(800);
+    ASSERT_TRUE(WriteMsgCounter(800));
     f.Start();
     EXPECT_EQ(ReadMsgCounter(), 800);
 }

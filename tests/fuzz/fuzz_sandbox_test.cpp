@@ -26,7 +26,7 @@ TEST(FuzzSandbox, InputsRunInsideAndTheStartingFolderComesBack) {
     for (int input = 0; input < 2; ++input) {
         Enter(sandbox, "BBS\\1.MSG \\ROOT.TXT C:\\QIM\\X.TXT");
         EXPECT_EQ(fs::current_path(), sandbox.work());
-        platform::MakeDirectory("BBS");
+        ASSERT_TRUE(platform::MakeDirectory("BBS"));
         WriteDos("BBS\\1.MSG");
         WriteDos("\\ROOT.TXT");  // the station folder's root is the sandbox
         WriteDos("C:\\QIM\\X.TXT");

@@ -190,7 +190,7 @@ TEST_F(ComposeDraftTest, ChangedTextIsOnlyThrownAwayWhenTheUserSaysSo) {
                  {SaveAnswer::No, true, false},
                  {SaveAnswer::Yes, true, true}};
     for (const auto& c : cases) {
-        platform::RemoveFile(name);
+        ASSERT_TRUE(platform::RemoveFile(name));
         editor.answer = c.answer;
         editor.asked.clear();
         EXPECT_EQ(draft.CanClear(true), c.cleared);

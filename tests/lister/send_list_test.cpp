@@ -248,6 +248,28 @@ TEST_F(SendListTest, KillWithdrawsAWaitingMessageOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(host.killQuestions.empty());
 }
 
+// A folder in a file's place cannot be removed, as a file on a read-only disk.
+TEST_F(SendListTest, AFileThatCannotBeRemovedStopsTheKillAndTheSevenPlusSend) {
+    qim::test::WriteIndex("SEND/BBS.SND", {Record(21, 'A')});
+    Open();
+    fs::create_directories(platform::MapPath("send\\21.out") + "/x");
+    Touch("send\\21.msg");
+    host.okAnswer = true;
+    list.CmKillMsg(0);
+    // The forwarder would still upload it: the send is not shown as withdrawn.
+    EXPECT_EQ(Records()[0].Status, 'A');
+    EXPECT_NE(list.RowImage(0), 1);
+    EXPECT_TRUE(platform::FileExists("send\\21.msg"));
+
+    // A list that stays could pass for the run about to start.
+    fs::create_directories(platform::MapPath("7plus.fls") + "/x");
+    host.chosenKind = SEND_KIND_7PLUS;
+    list.SendFile("big.bin");
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_EQ(dialogs.shown, (std::vector<Box>{{"File Error !", "Send's List", BoxIcon::Stop},
+                                               {"File Error !", "Send's List", BoxIcon::Stop}}));
+}
+
 TEST_F(SendListTest, KillOfASentMessageAsksTheKillQuestion) {
     qim::test::WriteIndex("SEND/BBS.SND", {Record(22, 'B'), Record(23, 'E')});
     Touch("send\\22.msg");
@@ -418,7 +440,7 @@ TEST_F(SendListTest, TheConvertersPartsAreQueuedOnlyWhenAskedForAndNamedPlainly)
         EXPECT_FALSE(platform::FileExists("msg.tmp"));
         // Only the list of a run asked for is taken away.
         EXPECT_EQ(platform::FileExists("7plus.fls"), c.list != nullptr && !c.header);
-        platform::RemoveFile("7plus.fls");
+        ASSERT_TRUE(platform::RemoveFile("7plus.fls"));
         EXPECT_EQ(list.RowCount(), static_cast<int>(Records().size()));
     }
     EXPECT_EQ(host.readNows, 0);
@@ -537,7 +559,7 @@ TEST_F(SendListTest, AMessageTheIndexCannotRecordLeavesNoOutgoingFileAndIsNotAnn
 
 TEST_F(SendListTest, WriteNewMsgWithoutACounterDraftsTheFallbackAndQueuesNothing) {
     Open();
-    platform::RemoveFile(MSG_COUNTER_PATH);
+    ASSERT_TRUE(platform::RemoveFile(MSG_COUNTER_PATH));
     list.CmWriteMsg();
     EXPECT_EQ(host.drafts, Texts{"SEND\\QQ9ZZZ.TXT"});
     EXPECT_EQ(dialogs.shown,

@@ -24,7 +24,7 @@ constexpr std::uint32_t kStamp = 0x2E8B5C2Eu;
 std::uint32_t StampOf(const std::string& dosPath) {
     const int fd = ::open(platform::MapPath(dosPath).c_str(), O_RDONLY);
     std::uint32_t stamp = 0;
-    platform::GetDosFileStamp(fd, stamp);
+    EXPECT_TRUE(platform::GetDosFileStamp(fd, stamp)) << dosPath;
     ::close(fd);
     return stamp;
 }
@@ -51,7 +51,7 @@ class Correction : public ConverterTest {
         original_ = RandomBytes(length);
         WriteFile("test.txt", original_);
         const int fd = ::open("test.txt", O_RDWR);
-        platform::SetDosFileStamp(fd, kStamp);
+        EXPECT_TRUE(platform::SetDosFileStamp(fd, kStamp));
         ::close(fd);
         ASSERT_EQ(Run("test.txt" + options), CNV_OK);
         At("recv");
@@ -226,7 +226,7 @@ TEST_F(Correction, CorrectionOfAnotherFileChangesNothing) {
     WriteFile("TEST.COR", longer);
     crafter->CrcReportFile("test.cor", "7P", " P00:\n", 0);
     const std::string before = ReadFile("test.7mf");
-    platform::RemoveFile("test.err");
+    ASSERT_TRUE(platform::RemoveFile("test.err"));
     EXPECT_EQ(Run("test.cor"), CNV_CORRECTION_INCOMPLETE);
     EXPECT_NE(host.console.find("\a\nCorrection file 'test.cor' and metafile 'test.7mf' do not "
                                 "relate\n to the same original file!\n"),
@@ -416,8 +416,9 @@ TEST_F(Correction, TooManyCorrectionFilesEndTheRun) {
 
     // A computed limit of 0 or less is the default 9940: 300 pairs take three files.
     for (const char* options : {"", " -S 0", " -S -3", " -SB 100"}) {
-        for (const auto& file : platform::FindFiles("many.c??")) platform::RemoveFile(file);
-        platform::RemoveFile("many.cor");
+        for (const auto& file : platform::FindFiles("many.c??"))
+            ASSERT_TRUE(platform::RemoveFile(file));
+        ASSERT_TRUE(platform::RemoveFile("many.cor"));
         EXPECT_EQ(Run(std::string("many.err") + options), CNV_OK) << options;
         EXPECT_TRUE(test::Exists("many.c02")) << options;
         EXPECT_FALSE(test::Exists("many.c03")) << options;

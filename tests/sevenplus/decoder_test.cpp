@@ -25,7 +25,7 @@ constexpr std::uint32_t kStamp = 0x2E8B5C2Eu;  // 2003-04-11 11:33:28
 std::uint32_t StampOf(const std::string& dosPath) {
     const int fd = ::open(platform::MapPath(dosPath).c_str(), O_RDONLY);
     std::uint32_t stamp = 0;
-    platform::GetDosFileStamp(fd, stamp);
+    EXPECT_TRUE(platform::GetDosFileStamp(fd, stamp)) << dosPath;
     ::close(fd);
     return stamp;
 }

@@ -107,7 +107,7 @@ TEST_F(ErrorReport, RecreatedFromTheMetafileUnderTheIndexName) {
         meta.Write(std::string(200, 'x'));
     }
     e.WriteErrorReport(index, 0, "renamed.7mf");
-    platform::RemoveFile("other.err");
+    ASSERT_TRUE(platform::RemoveFile("other.err"));
     EXPECT_EQ(Run("renamed.7mf"), CNV_OK);
     EXPECT_EQ(host.status.front(), "Recreating error report");
     EXPECT_EQ(host.LastAction(), "Error report has been recreated from 'renamed.7mf'.");

@@ -42,7 +42,10 @@ qim::INDEXREC Record(std::int32_t number, const char* to, const char* from, cons
 }  // namespace
 
 int main() {
-    platform::MakeDirectory("BBS");
+    if (!platform::MakeDirectory("BBS")) {
+        std::puts("BBS folder could not be made");
+        return 1;
+    }
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += "Line " + std::to_string(i) + " of a bulletin about the 2 m band plan.\r\n";
@@ -61,13 +64,14 @@ int main() {
     const auto stream = qim::BuildBlockStream("Band plan", code);
     std::printf("block stream: %zu bytes, checksum byte %02X\n", stream.size(), stream.back());
 
-    qim::EnsureIndexFile("BBS\\BBS.RCV");
     qim::IndexFile index;
-    if (!index.Open("BBS\\BBS.RCV")) return 1;
-    if (index.RecordCount() == 0) {
-        index.Append(Record(101, "ALL", "QQ9ABC", "Band plan", 2210, 'N'));
-        index.Append(Record(102, "QQ9ZZZ", "QQ9DEF", "Re: your question", 540, 'G'));
-        index.WriteHeader(102);
+    if (!qim::EnsureIndexFile("BBS\\BBS.RCV") || !index.Open("BBS\\BBS.RCV")) return 1;
+    if (index.RecordCount() == 0 &&
+        (!index.Append(Record(101, "ALL", "QQ9ABC", "Band plan", 2210, 'N')) ||
+         !index.Append(Record(102, "QQ9ZZZ", "QQ9DEF", "Re: your question", 540, 'G')) ||
+         !index.WriteHeader(102))) {
+        std::puts("BBS\\BBS.RCV could not be written");
+        return 1;
     }
     std::printf("BBS\\BBS.RCV: header %d, %zu records\n", index.ReadHeader().value_or(-1),
                 index.RecordCount());
