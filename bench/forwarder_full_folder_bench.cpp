@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -61,6 +62,13 @@ double CpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// A station that could not be set up would time a session that moves nothing.
+void Require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "bench setup failed: %s\n", what);
+    std::exit(1);
+}
+
 struct Figures {
     double seconds = 0;
     double cpuSeconds = 0;
@@ -72,12 +80,12 @@ struct Figures {
 // numbered far above the ones the session brings.
 Figures Download(int otherFiles) {
     test::TempDir dir;
-    platform::MakeDirectory("BBS");
+    Require(platform::MakeDirectory("BBS"), "BBS");
     for (int i = 0; i < otherFiles; ++i)
         std::ofstream("BBS/" + std::to_string(500000 + i) + ".MSG") << MessageText(i);
-    platform::MakeDirectory("SEND");
-    EnsureIndexFile(RCV_INDEX_PATH);
-    EnsureIndexFile(SEND_INDEX_PATH);
+    Require(platform::MakeDirectory("SEND"), "SEND");
+    Require(EnsureIndexFile(RCV_INDEX_PATH), "the index BBS\\BBS.RCV");
+    Require(EnsureIndexFile(SEND_INDEX_PATH), "the index SEND\\BBS.SND");
     std::ofstream(dir.path() + "/QIMBBS.INI")
         << "[PACKET]\nMYCALL=QQ9ZZZ\nBEACONEVERY=0\n[BBS]\nBBSCALL=QQ9BBS\nREADTO=ALL\n";
 

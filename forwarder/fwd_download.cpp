@@ -155,7 +155,8 @@ FwdDownload::Fed FwdDownload::FeedStream(std::string_view data) {
     Sink sink(tmp_.get());
     const BlockFeedResult fed = parser_.Feed(Bytes(data), sink);
     if (sink.writeFailed) writeFailed_ = true;
-    if (sink.header) RewriteRecord(0, &sink.title);
+    // The title is a courtesy to the list: the message comes whether it was written or not.
+    if (sink.header) (void)RewriteRecord(0, &sink.title);
     switch (fed.status) {
         case BlockStreamStatus::Complete:
             return {data.substr(fed.consumed), Complete(sink.checksum)};
@@ -177,8 +178,10 @@ void FwdDownload::Abandon() {
 ReadOutcome FwdDownload::Fail(ReadOutcome outcome, std::string_view status) {
     tmp_.reset();
     parser_.Reset();
-    platform::RemoveFile(ReceivedTmpPath(number_));
-    RewriteRecord(MSG_STATUS_ERROR);
+    // A .TMP that is not there was never made; one left is made anew by the next fetch.
+    (void)platform::RemoveFile(ReceivedTmpPath(number_));
+    // A record not rewritten keeps "G" or "C", so the message is asked for again.
+    (void)RewriteRecord(MSG_STATUS_ERROR);
     recordPos_ = -1;
     report_.SetStatusText(status);
     return outcome;
@@ -197,11 +200,13 @@ ReadOutcome FwdDownload::Complete(std::uint8_t checksum) {
     if (!CheckReceivedSum(tmp, checksum))
         return Fail(ReadOutcome::ChecksumError, text::kStatusChecksumError);
     if (!ExpandMessageFile(tmp, msg)) {
-        // Half a message must not look like a downloaded one.
-        platform::RemoveFile(msg);
+        // Half a message must not look like a downloaded one; should it stay, its record
+        // says "E" and the next fetch writes it anew.
+        (void)platform::RemoveFile(msg);
         return Fail(ReadOutcome::Failed, text::kStatusError);
     }
-    platform::RemoveFile(tmp);
+    // A .TMP left beside the message is made anew by the next fetch of this number.
+    (void)platform::RemoveFile(tmp);
     lastRead_ = RewriteRecord(MSG_STATUS_NEW, nullptr, HasHtmlLine(msg));
     recordPos_ = -1;
     report_.SetStatusText(text::kStatusRead);

@@ -73,7 +73,7 @@ class FwdDownload {
     // Rewrites record number_ (status 0 keeps it) where recordPos_ saw it, or where the
     // lister's trim moved it, and announces it; the record as written, nothing when it
     // was not.
-    std::optional<INDEXREC> RewriteRecord(char status, const std::string* title = nullptr,
+    [[nodiscard]] std::optional<INDEXREC> RewriteRecord(char status, const std::string* title = nullptr,
                                           bool html = false);
 
     FwdPeer& peer_;

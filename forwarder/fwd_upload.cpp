@@ -42,7 +42,8 @@ bool FwdUpload::Propose(const std::string& dosPath) {
         // Without a header there is nothing to propose; the lister names the file after
         // the message number, which still finds its record.
         file_.reset();
-        MarkOutFailed(outPath_);
+        // A file that keeps its name is not proposed again in this session (`tried_`).
+        (void)MarkOutFailed(outPath_);
         const std::string_view name = FileName(outPath_);
         if (const std::optional<std::int32_t> number = ParseRadioNumber(name);
             number && name.find_first_not_of("0123456789") == name.find('.'))
@@ -77,19 +78,20 @@ void FwdUpload::MarkRecord(std::int32_t number, char status) {
     if (written) report_.PostListUpdate(LISTUPDATE_SEND, number);
 }
 
-void FwdUpload::RewriteRecord(char status) {
+bool FwdUpload::RewriteRecord(char status) {
     // Not found at the proposal: no offset of ours to write at.
-    if (recordPos_ < 0) return;
+    if (recordPos_ < 0) return false;
     IndexFile index;
-    if (!index.Open(SEND_INDEX_PATH)) return;
+    if (!index.Open(SEND_INDEX_PATH)) return false;
     // The lister's trim may have moved the record since the proposal.
     std::optional<IndexHit> hit = index.FindSeen(header_.Number, recordPos_);
-    if (!hit) return;
+    if (!hit) return false;
     recordPos_ = hit->offset;
     hit->record.Status = status;
     const bool written = index.WriteAt(recordPos_, hit->record);
     index.Close();
     if (written) report_.PostListUpdate(LISTUPDATE_SEND, header_.Number);
+    return written;
 }
 
 BodyBurst FwdUpload::SendBurst(int pacLen) {
@@ -179,16 +181,20 @@ void FwdUpload::Abandon() {
 }
 
 void FwdUpload::Confirm() {
-    MarkOutForwarded(outPath_);
-    report_.SetStatusText(text::kStatusSentMsg);
-    RewriteRecord(MSG_STATUS_SENT);
+    // The BBS holds the message whatever happens here: the record says so. A file that
+    // keeps its ".OUT" name or a record left unchanged is no "Sent Msg" to show.
+    const bool renamed = MarkOutForwarded(outPath_);
+    const bool recorded = RewriteRecord(MSG_STATUS_SENT);
+    report_.SetStatusText(renamed && recorded ? text::kStatusSentMsg : text::kStatusError);
     recordPos_ = -1;
 }
 
 void FwdUpload::Fail() {
     file_.reset();
-    MarkOutFailed(outPath_);
-    RewriteRecord(MSG_STATUS_ERROR);
+    // The session goes on either way; a file that keeps its name is not proposed again
+    // in this session, and a record not rewritten keeps the status the list shows.
+    (void)MarkOutFailed(outPath_);
+    (void)RewriteRecord(MSG_STATUS_ERROR);
     recordPos_ = -1;
 }
 

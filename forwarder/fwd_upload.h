@@ -69,7 +69,8 @@ class FwdUpload {
   private:
     bool Propose(const std::string& dosPath);
     void MarkRecord(std::int32_t number, char status);
-    void RewriteRecord(char status);
+    // False when the record could not be found or written (it keeps its old status).
+    [[nodiscard]] bool RewriteRecord(char status);
     void Confirm();
     void Fail();
 

@@ -39,10 +39,10 @@ struct Station {
     std::int64_t nextTickMs = 0;
 
     explicit Station(simbbs::SimBbsConfig config = {}, const std::string& ini = "") {
-        platform::MakeDirectory("BBS");
-        platform::MakeDirectory("SEND");
-        EnsureIndexFile(RCV_INDEX_PATH);
-        EnsureIndexFile(SEND_INDEX_PATH);
+        EXPECT_TRUE(platform::MakeDirectory("BBS"));
+        EXPECT_TRUE(platform::MakeDirectory("SEND"));
+        EXPECT_TRUE(EnsureIndexFile(RCV_INDEX_PATH));
+        EXPECT_TRUE(EnsureIndexFile(SEND_INDEX_PATH));
         std::ofstream(dir.path() + "/QIMBBS.INI")
             << ini << "\n[PACKET]\nMYCALL=QQ9ZZZ-1\n[BBS]\nBBSCALL=QQ9BBS\nREADTO=ALL\n";
         bbs = std::make_unique<simbbs::SimBbs>(clock, std::move(config));

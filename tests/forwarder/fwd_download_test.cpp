@@ -345,7 +345,7 @@ TEST(DownloadTest, ATmpThatCannotBeMadeAsksForNothing) {
 
 TEST(DownloadTest, AMissingIndexEndsTheReads) {
     DownloadFixture f;
-    platform::RemoveFile(RCV_INDEX_PATH);
+    ASSERT_TRUE(platform::RemoveFile(RCV_INDEX_PATH));
     f.AskNext();
     EXPECT_TRUE(f.requests.empty());
     EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error Open File");

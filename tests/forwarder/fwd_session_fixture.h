@@ -99,10 +99,10 @@ struct SessionFixture {
 
     // `ini` opens QIMBBS.INI, so its keys win over the station's calls behind it.
     explicit SessionFixture(const std::string& ini = "") {
-        platform::MakeDirectory("BBS");
-        platform::MakeDirectory("SEND");
-        EnsureIndexFile(RCV_INDEX_PATH);
-        EnsureIndexFile(SEND_INDEX_PATH);
+        EXPECT_TRUE(platform::MakeDirectory("BBS"));
+        EXPECT_TRUE(platform::MakeDirectory("SEND"));
+        EXPECT_TRUE(EnsureIndexFile(RCV_INDEX_PATH));
+        EXPECT_TRUE(EnsureIndexFile(SEND_INDEX_PATH));
         std::ofstream(dir.path() + "/QIMBBS.INI")
             << ini << "\n[PACKET]\nMYCALL=QQ9ZZZ\n[BBS]\nBBSCALL=QQ9BBS\n";
         owned = std::make_unique<FwdSession>(

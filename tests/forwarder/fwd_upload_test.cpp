@@ -254,7 +254,7 @@ TEST(UploadTest, AFileWithoutAHeaderBecomesErrWithoutAProposal) {
     UploadFixture f;
     // One that cannot be opened (a link to nothing), one shorter than its header.
     f.QueueOut(11, "x");
-    platform::RemoveFile("SEND\\11.out");
+    ASSERT_TRUE(platform::RemoveFile("SEND\\11.out"));
     std::filesystem::create_symlink("nowhere", platform::MapPath("SEND\\11.out"));
     f.QueueOut(12, "x");
     test::WriteWholeFile("SEND\\12.out", "short");
@@ -283,6 +283,22 @@ TEST(UploadTest, AFileThatCannotBeRenamedIsNotProposedAgainInTheSession) {
     f.ExpectTheEnd();
 }
 
+TEST(UploadTest, AConfirmedFileThatCannotBeRenamedIsNoSentMsg) {
+    UploadFixture f;
+    f.QueueOut(12, Filler(10));
+    // A folder of that name makes the rename to ".FWD" fail.
+    std::filesystem::create_directories(platform::MapPath("SEND\\12.FWD") + "/x");
+    f.Start();
+    f.Tick();
+    f.Data("FS +\r");
+    f.Tick();
+    f.Data("FF\r");
+    EXPECT_EQ(f.host.statusTexts.back(), "BBS:Error");
+    EXPECT_TRUE(platform::FileExists("SEND\\12.out"));
+    // The BBS holds it: the record says so.
+    EXPECT_EQ(f.Statuses(SEND_INDEX_PATH), "B");
+}
+
 TEST(UploadTest, ARecordMovedSinceTheProposalGetsItsLetterWhereItNowStands) {
     struct Case {
         const char* answer;
@@ -307,8 +323,8 @@ TEST(UploadTest, ARecordNotInTheSendListIsNeverWritten) {
     UploadFixture f;
     f.QueueOut(12, Filler(10));
     // The send list holds another message only.
-    platform::RemoveFile(SEND_INDEX_PATH);
-    EnsureIndexFile(SEND_INDEX_PATH);
+    ASSERT_TRUE(platform::RemoveFile(SEND_INDEX_PATH));
+    ASSERT_TRUE(EnsureIndexFile(SEND_INDEX_PATH));
     f.Append(SEND_INDEX_PATH, f.Record(99, MSG_STATUS_QUEUED));
     const std::string before = test::ReadWholeFile(SEND_INDEX_PATH);
     f.Start();

@@ -133,7 +133,8 @@ bool BbsMailbox::Store(BbsMessage message) {
     const std::string aside = MessagePath(message.number, ".TMP");
     if (!WriteWholeFile(aside, FormatMessageFile(message)) ||
         !platform::RenameFile(aside, MessagePath(message.number, ".MSG"))) {
-        platform::RemoveFile(aside);
+        // The store fails either way; an aside left is written anew by the next store.
+        (void)platform::RemoveFile(aside);
         return false;
     }
     messages_[message.number] = std::move(message);
