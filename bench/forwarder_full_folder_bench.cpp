@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/forwarder_bench_support.h"
 #include "common/index_file.h"
 #include "common/msg_files.h"
 #include "forwarder/fwd_session.h"
@@ -28,23 +29,14 @@
 namespace {
 
 using namespace qim;
+using bench::NoBus;
+using bench::NoMail;
+using bench::Require;
 
 constexpr int kMessages = 100;
 constexpr int kOtherFiles = 20000;
 constexpr int kRounds = 11;
 constexpr double kGoal = 1.2;
-
-class NoBus : public platform::MessageBus {
-  public:
-    unsigned RegisterMessage(std::string_view) override { return 1; }
-    bool Post(unsigned, std::uint32_t, std::int32_t) override { return true; }
-    void SetHandler(Handler) override {}
-};
-
-class NoMail : public MailIndicator {
-  public:
-    void SetMailIndicator(int) override {}
-};
 
 std::string MessageText(int n) {
     std::string text;
@@ -60,13 +52,6 @@ double CpuSeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// A station that could not be set up would time a session that moves nothing.
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "bench setup failed: %s\n", what);
-    std::exit(1);
 }
 
 struct Figures {

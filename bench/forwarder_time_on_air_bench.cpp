@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/forwarder_bench_support.h"
 #include "common/block_stream.h"
 #include "common/index_file.h"
 #include "common/lzhuf.h"
@@ -33,31 +34,15 @@
 namespace {
 
 using namespace qim;
+using bench::NoBus;
+using bench::NoMail;
+using bench::Require;
 
 constexpr int kMessages = 20;
 constexpr std::size_t kMessageBytes = 2048;
 constexpr double kGoal = 1.15;
 
-class NoBus : public platform::MessageBus {
-  public:
-    unsigned RegisterMessage(std::string_view) override { return 1; }
-    bool Post(unsigned, std::uint32_t, std::int32_t) override { return true; }
-    void SetHandler(Handler) override {}
-};
-
-class NoMail : public MailIndicator {
-  public:
-    void SetMailIndicator(int) override {}
-};
-
 // Text of words, as mail is: it compresses to a little over half.
-// A station that could not be set up would time a session that moves nothing.
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "bench setup failed: %s\n", what);
-    std::exit(1);
-}
-
 std::string MessageText(int seed) {
     static const char* const words[] = {"the",   "station",  "forward", "message", "packet",
                                         "radio", "bulletin", "link",    "node",    "mail",

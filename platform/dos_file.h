@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -27,6 +28,10 @@ bool UnpackDosStamp(std::uint32_t stamp, std::tm& local);
 
 // Cuts or extends the open file to `size` bytes, like chsize.
 [[nodiscard]] bool ChangeFileSize(int fd, std::int64_t size);
+
+// Writes every byte to the open file, going on where a signal interrupted; false at the
+// first failed write (a full disk, the process's file size limit).
+[[nodiscard]] bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 
 // True for a plain file (a folder opens for reading on Linux too).
 bool IsRegularFile(int fd);

@@ -1,5 +1,6 @@
 #include "platform/dos_path.h"
 
+#include "platform/dos_file.h"
 #include "platform/folder_listing.h"
 
 #include <dirent.h>
@@ -289,20 +290,6 @@ bool IsSameFile(std::string_view dosPathA, std::string_view dosPathB) {
            ::stat(MapPath(dosPathB).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
-
-namespace {
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
     // Without O_NONBLOCK opening a FIFO waits for a writer; a plain file reads as usual.

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace platform {
@@ -161,19 +162,6 @@ class WriteLock {
     int fd_ = -1;
 };
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A writer killed between its mkstemp and its rename leaves "<name>.XXXXXX" behind. Those
 // older than a minute are removed; the caller holds the lock, so none is being written.
 void RemoveLeftTemporaries(const std::string& path) {
@@ -254,7 +242,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, mode) == 0 &&
+        WriteAll(fd, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}) &&
+        ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());

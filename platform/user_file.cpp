@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/dos_file.h"
+
 namespace platform {
 
 namespace {
@@ -43,16 +45,6 @@ class Fd {
   private:
     int fd_;
 };
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // The file the path names after every link, or the path itself when it does not exist
 // yet (or ends in a dangling link, which an open for writing follows).

@@ -1,9 +1,7 @@
 #include "forwarder/fwd_header_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "common/settings.h"
 #include "forwarder/fwdwin.h"
 #include "platform/dos_path.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -537,29 +536,6 @@ TEST(HeaderListTest, MissingIndexShowsTheFileErrorAndTakesNothing) {
     EXPECT_EQ(station.nextSync, kNow + 900);
 }
 
-// Files of this process may not grow beyond `bytes` while it lives: a write across the
-// limit stops where the limit is, as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_signal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit old_{};
-    void (*old_signal_)(int);
-};
-
 TEST(HeaderListTest, FailedAppendKeepsTheHeaderShowsTheBoxAndLosesNothing) {
     // Nothing of the record fits, or a torn piece of it does.
     for (const rlim_t room : {rlim_t{0}, rlim_t{50}}) {
@@ -572,7 +548,8 @@ TEST(HeaderListTest, FailedAppendKeepsTheHeaderShowsTheBoxAndLosesNothing) {
         const std::string later =
             Frame({Line(14, "B", "QQ9ME", "QQ9AB"), Line(15, "B", "ALL", "QQ9AB")});
         {
-            FileSizeLimit full(static_cast<rlim_t>(IndexRecordOffset(3)) + room);
+            qim::test::FileSizeLimit full(static_cast<rlim_t>(IndexRecordOffset(3)) + room);
+            ASSERT_TRUE(full.set());
             EXPECT_TRUE(station.Capture(later));
         }
         EXPECT_EQ(station.host.boxes, (std::vector<std::string>{"QIMFWD|File System Error !!"}));
