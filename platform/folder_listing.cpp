@@ -76,16 +76,22 @@ void FolderListings::Listing::Remove(const std::string& name) {
     if (names.empty()) spellings.erase(found);
 }
 
-// A learnt answer is the first spelling that exists, or none: a spelling added comes
-// first or not, and only the removal of the first one leaves the next one unknown.
+// What was learnt of a name follows its changes: a spelling added is known to exist; the
+// removal of the first one leaves the next one unknown, unless every spelling is known.
 void FolderListings::Listing::Learn(std::uint32_t mask, std::string name) {
     const auto found = learned.find(UpperCaseWith(name, table));
     if (found == learned.end()) return;
-    std::optional<std::string>& first = found->second;
+    std::vector<std::string>& known = found->second.spellings;
+    const auto at = std::lower_bound(known.begin(), known.end(), name);
+    const bool listed = at != known.end() && *at == name;
     if (mask & (IN_CREATE | IN_MOVED_TO)) {
-        if (!first || name < *first) first = std::move(name);
-    } else if (mask & (IN_DELETE | IN_MOVED_FROM)) {
-        if (first && *first == name) learned.erase(found);
+        if (!listed) known.insert(at, std::move(name));
+    } else if (listed && (mask & (IN_DELETE | IN_MOVED_FROM))) {
+        if (at == known.begin() && !found->second.every) {
+            learned.erase(found);
+        } else {
+            known.erase(at);
+        }
     }
 }
 
@@ -164,8 +170,11 @@ std::optional<std::string> FolderListings::FirstSpelling(const std::string& fold
             if (found == kept->spellings.end()) return std::nullopt;
             return found->second.front();
         }
-        if (const auto found = kept->learned.find(key); found != kept->learned.end())
-            return found->second;
+        if (const auto found = kept->learned.find(key); found != kept->learned.end()) {
+            const std::vector<std::string>& known = found->second.spellings;
+            if (known.empty()) return std::nullopt;
+            return known.front();
+        }
     }
 
     // Not known yet: the answer is about the folder opened, whatever its path names by
@@ -203,7 +212,10 @@ std::optional<std::string> FolderListings::FirstSpelling(const std::string& fold
     if (auto probed = Probe(fd, name, table, spent < budget ? budget - spent : 0)) {
         ::close(fd);
         if (kept != nullptr) {
-            kept->learned[key] = probed->second;
+            Learnt& learnt = kept->learned[key];
+            learnt.spellings.clear();
+            if (probed->second) learnt.spellings.push_back(*probed->second);
+            learnt.every = !probed->second;
             kept->probes += probed->first;
         }
         return probed->second;

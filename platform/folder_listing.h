@@ -63,6 +63,12 @@ class FolderListings {
 
   private:
     using Spellings = std::unordered_map<std::string, std::vector<std::string>>;
+    // What the lookups of a name found: spellings known to exist, sorted, the first of
+    // them its first spelling; `every`: no other one exists (each was tried).
+    struct Learnt {
+        std::vector<std::string> spellings;
+        bool every = false;
+    };
     // What is known of one folder: every name (`complete`), or the answers of the lookups
     // so far, kept up with the names that change.
     struct Listing {
@@ -76,7 +82,7 @@ class FolderListings {
         UpperTable table{};
         bool complete = false;
         Spellings spellings;  // upper-case key: the spellings, sorted
-        std::unordered_map<std::string, std::optional<std::string>> learned;
+        std::unordered_map<std::string, Learnt> learned;
         std::size_t probes = 0;  // spellings tried so far
         std::uint64_t lastUse = 0;
 

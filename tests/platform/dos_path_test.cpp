@@ -209,6 +209,22 @@ TEST(DosPath, ChangesByAnotherProgramAreSeenAtOnce) {
     EXPECT_EQ(MapPath("bbs\\a.TXT"), "BBS/A.tXt");
 }
 
+// Once every spelling of a name was tried and none exists, the spellings another program
+// adds and removes are followed as told, without trying or reading again.
+TEST(DosPath, ANameFoundInNoSpellingFollowsTheSpellingsAddedLater) {
+    qim::test::TempDir dir;
+    Touch("BBS/1.MSG");
+    const std::uint64_t reads = FolderReads();
+    EXPECT_EQ(MapPath("bbs\\12.msg"), "BBS/12.MSG");
+    RunOutside({"touch", "BBS/12.mSG", "BBS/12.Msg"});
+    EXPECT_EQ(MapPath("bbs\\12.msg"), "BBS/12.Msg");
+    RunOutside({"rm", "BBS/12.Msg"});
+    EXPECT_EQ(MapPath("bbs\\12.msg"), "BBS/12.mSG");
+    RunOutside({"mv", "BBS/12.mSG", "BBS/13.MSG"});
+    EXPECT_EQ(MapPath("bbs\\12.msg"), "BBS/12.MSG");
+    EXPECT_EQ(FolderReads(), reads);
+}
+
 TEST(DosPath, ARenamedFolderTakesItsNamesAlong) {
     qim::test::TempDir dir;
     Touch("mailbox/notes.Txt");
