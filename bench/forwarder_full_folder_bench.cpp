@@ -98,17 +98,7 @@ Figures Download(int otherFiles) {
     win.DdeLinkSetup();
     win.Panes.fill(&pane);
     win.SetupSession();
-    for (int i = 0; i < kMessages; ++i) {
-        simbbs::BbsMessage message;
-        message.number = 11 + i;
-        message.to = "ALL";
-        message.atBbs = "WW";
-        message.from = "QQ1AA";
-        message.title = "Bulletin " + std::to_string(11 + i);
-        const std::string text = MessageText(i);
-        message.body.assign(text.begin(), text.end());
-        bbs.Post(std::move(message));
-    }
+    bench::PostBulletins(bbs, kMessages, "Bulletin", MessageText);
     std::int64_t nextTickMs = clock.ms + FWD_TIMER_MS;
     auto run = [&](std::int64_t seconds, const std::function<bool()>& done) {
         const std::int64_t end = clock.ms + seconds * 1000;

@@ -128,17 +128,7 @@ class Bench {
     }
 
     Figures Download() {
-        for (int i = 0; i < kMessages; ++i) {
-            simbbs::BbsMessage message;
-            message.number = 11 + i;
-            message.to = "ALL";
-            message.atBbs = "WW";
-            message.from = "QQ1AA";
-            message.title = "Download " + std::to_string(11 + i);
-            const std::string text = MessageText(i);
-            message.body.assign(text.begin(), text.end());
-            bbs_->Post(std::move(message));
-        }
+        bench::PostBulletins(*bbs_, kMessages, "Download", MessageText);
         // The list is heard, then one session takes every message.
         Run(3600, [&] { return win_->State != FWD_STATE_IDLE; });
         const Figures figures = Session();
