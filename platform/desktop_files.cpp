@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/user_file.h"
 
 namespace platform {
 namespace {
@@ -298,9 +299,9 @@ std::optional<MagicRule> TakeRule(std::string_view& text) {
 // keeps the rules before that line.
 std::vector<MagicSection> ReadMagic(const std::string& path) {
     std::vector<MagicSection> sections;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return sections;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<UserFileBytes> read = ReadUserFile(path);
+    if (!read) return sections;
+    const std::string& bytes = read->bytes;
     constexpr std::string_view kHeader("MIME-Magic\0\n", 12);
     if (!std::string_view(bytes).starts_with(kHeader)) return sections;
     std::string_view text = std::string_view(bytes).substr(kHeader.size());

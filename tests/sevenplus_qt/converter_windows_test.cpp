@@ -225,7 +225,7 @@ TEST_F(ConverterWindows, AFailedRunShowsItsReportBeforeTheProgramEnds) {
     EXPECT_EQ(icons, (std::vector<platform::MessageIcon>{platform::MessageIcon::Stop}));
     EXPECT_EQ(processShown, (std::vector<bool>{true}));
 
-    // A write that fails: the Part's exit code 1, and the run's last word.
+    // A write that fails: exit code 1, and the run's last word.
     boxes.clear();
     ended.reset();
     ConvStream::FailWritesForTesting("big.p02");
