@@ -23,6 +23,7 @@
 #include "platform/config_folder.h"
 #include "platform/process.h"
 #include "platform/qt/widgets/message_box.h"
+#include "platform/user_file.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ Figures Run(const std::string& path, const std::string& bytes, const std::string
     edit->document()->setModified(true);
     const bool saved = window->File().Save();
     figures.save = Seconds(saveStart);
-    std::ifstream in(path, std::ios::binary);
-    figures.same = saved && std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
+    const std::optional<platform::UserFileBytes> written = platform::ReadUserFile(path);
+    figures.same = saved && written && written->bytes == bytes;
     edit->document()->setModified(false);
     delete window;
     return figures;

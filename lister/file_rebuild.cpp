@@ -28,20 +28,6 @@ constexpr std::size_t kTitleMax = std::tuple_size_v<decltype(INDEXREC::Title)> -
 
 using File = platform::DosFile;
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // The first line of the file that starts as a part line, read whole up to its line end
 // (its first FILE_PART_LINE_MAX + 1 characters kept, so a longer one is refused); the file
 // then stands on the byte after the line end. Nothing at the end of the file.
@@ -104,7 +90,7 @@ class NewTarget {
 
   private:
     bool CopyOld(std::int64_t total) {
-        const Descriptor old(
+        const platform::UniqueFd old(
             ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (old.get() < 0 || !platform::IsRegularFile(old.get())) return true;
         std::vector<char> buffer(64 * 1024);

@@ -77,6 +77,16 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool UniqueFd::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+}
+
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());

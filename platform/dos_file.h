@@ -29,6 +29,21 @@ bool UnpackDosStamp(std::uint32_t stamp, std::tm& local);
 // Cuts or extends the open file to `size` bytes, like chsize.
 [[nodiscard]] bool ChangeFileSize(int fd, std::int64_t size);
 
+// An open file descriptor, closed with its owner.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd();
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the close reported a failure (a write the disk refused).
+    [[nodiscard]] bool Close();
+
+  private:
+    int fd_;
+};
+
 // Writes every byte to the open file, going on where a signal interrupted; false at the
 // first failed write (a full disk, the process's file size limit).
 [[nodiscard]] bool WriteAll(int fd, std::span<const std::uint8_t> bytes);

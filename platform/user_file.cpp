@@ -26,26 +26,6 @@ FileStamp StampOfStat(const struct stat& st) {
     return stamp;
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reported a failure (a write the disk refused).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
 // The file the path names after every link, or the path itself when it does not exist
 // yet (or ends in a dangling link, which an open for writing follows).
 std::string Resolved(const std::string& path) {
@@ -89,7 +69,7 @@ int CreateBeside(const std::string& target, std::string& tempPath) {
 TempResult SaveByRename(const std::string& target, const struct stat* existing,
                         std::span<const std::uint8_t> bytes, std::optional<FileStamp>& stamp) {
     std::string tempPath;
-    Fd fd(CreateBeside(target, tempPath));
+    UniqueFd fd(CreateBeside(target, tempPath));
     if (fd.get() < 0) return TempResult::NotMade;
     if (existing != nullptr) {
         struct stat made {};
@@ -98,7 +78,8 @@ TempResult SaveByRename(const std::string& target, const struct stat* existing,
         // The owner first: a change of owner drops the set-id bits the mode then restores.
         if ((!sameOwner && ::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0) ||
             ::fchmod(fd.get(), existing->st_mode & 07777) != 0) {
-            fd.Close();
+            // The temporary goes unused; how its close ends does not matter.
+            (void)fd.Close();
             ::unlink(tempPath.c_str());
             return TempResult::NotMade;
         }
@@ -118,7 +99,7 @@ TempResult SaveByRename(const std::string& target, const struct stat* existing,
 std::optional<FileStamp> SaveInPlace(const std::string& target, bool create,
                                      std::span<const std::uint8_t> bytes) {
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
-    Fd fd(::open(target.c_str(), flags, 0666));
+    UniqueFd fd(::open(target.c_str(), flags, 0666));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -145,7 +126,7 @@ std::optional<UserFileBytes> ReadUserFile(const std::string& path) {
         return std::nullopt;
     }
     // Not blocking: a FIFO put in the file's place since the look above opens at once.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     UserFileBytes file;

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/msg_files.h"
 #include "common/record_bytes.h"
+#include "platform/user_file.h"
 #include "tests/e2e_bus/bus_station.h"
 #include "tests/e2e_fbb/fbb_peer.h"
 
@@ -188,9 +187,8 @@ TEST_F(FbbSessionTest, TheBbsProposingItsMailConfirmsAndTheMailWaitsForADownload
         EXPECT_TRUE(platform::FileExists("SEND\\" + std::to_string(201 + i) + ".FWD"));
         int held = 0;
         for (const std::string& file : bbs->StoredFiles()) {
-            std::ifstream in(file, std::ios::binary);
-            held += std::string(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()) == texts[i];
+            const std::optional<platform::UserFileBytes> stored = platform::ReadUserFile(file);
+            held += stored && stored->bytes == texts[i];
         }
         EXPECT_EQ(held, 1);
     }
