@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -44,12 +43,6 @@ std::optional<std::string> FindPartLine(std::FILE* file, bool caseCounts) {
         if (StartsFilePartLine(line, caseCounts)) return line;
         if (c == EOF) return std::nullopt;
     }
-}
-
-std::string Absolute(const std::string& mapped) {
-    std::error_code error;
-    const auto path = std::filesystem::absolute(mapped, error);
-    return error ? mapped : path.string();
 }
 
 // The rebuilt file while it is being written: a new file beside the target, mode 0644
@@ -184,7 +177,7 @@ void FilePartReader::ReadFilePart(std::int64_t offset) {
     if (!OpenReceivedFile(FieldText(record->Title))) {
         dialogs_.ShowMessage(lister_text::kUnknownFile, lister_text::kCaptionMultimedia,
                              BoxIcon::Information);
-        platform::StartCommandLine(settings_.Text(Key::BbsReadEditor), {Absolute(messagePath)});
+        platform::StartCommandLine(settings_.Text(Key::BbsReadEditor), {platform::AbsolutePath(messagePath)});
     }
     if (!outcome.ownPartCopied) return;
     if (auto current = list_.ReadRecord(offset)) {
@@ -301,7 +294,7 @@ bool FilePartReader::OpenReceivedFile(std::string_view title) {
     raw = raw.substr(0, raw.find(' '));
     const std::string name = ReceivedFileName(raw);
     if (name.empty()) return false;
-    const std::string path = Absolute(TargetPath(name));
+    const std::string path = platform::AbsolutePath(TargetPath(name));
     if (!platform::ViewableFileType(path)) return false;
     switch (platform::OpenWithDefault(path)) {
         case platform::OpenResult::Opened:

@@ -35,12 +35,6 @@ std::string MessagePath(std::int32_t number) {
     return platform::MapPath(MessageFilePath(number));
 }
 
-std::string Absolute(const std::string& path) {
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
-
 bool IsFilePartTitle(const INDEXREC& record) {
     return StartsIgnoringCase(FieldText(record.Title), FILE_PART_TITLE);
 }
@@ -272,7 +266,7 @@ void MessageCommands::CmDecode7Plus(const std::vector<int>& rows) {
 
 void MessageCommands::ShowHtml(const std::string& messagePath) {
     if (hosts_.settings.Number(Key::HtmlFilter) != 0) return;
-    const std::string page = Absolute(platform::MapPathKeepingName(HTML_PAGE_PATH));
+    const std::string page = platform::AbsolutePath(platform::MapPathKeepingName(HTML_PAGE_PATH));
     if (!ExtractHtml(messagePath, page)) return;
     if (platform::OpenWithDefault(page) == platform::OpenResult::NoOpener)
         hosts_.dialogs.ShowMessage(lister_text::kNoDesktopOpener, lister_text::kCaptionQimbbs,

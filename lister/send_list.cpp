@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "common/msg_counter.h"
@@ -27,7 +26,7 @@ constexpr int kListLineMax = 253;
 
 // "%s\send\%ld.%s" of the current directory, as the programs started on it want it.
 std::string FullPath(std::string_view dosPath) {
-    return std::filesystem::absolute(platform::MapPath(dosPath)).string();
+    return platform::AbsolutePath(platform::MapPath(dosPath));
 }
 
 }  // namespace

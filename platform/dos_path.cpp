@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace platform {
@@ -233,6 +234,12 @@ bool MakeDirectory(std::string_view dosPath) {
         start = slash + 1;
     }
     return IsDirectory(mapped);
+}
+
+std::string AbsolutePath(const std::string& linuxPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(linuxPath, error);
+    return error ? linuxPath : absolute.string();
 }
 
 std::string MapPathKeepingName(std::string_view dosPath) {

@@ -24,6 +24,10 @@ std::string MapPath(std::string_view dosPath);
 // (its folders are mapped as usual): for files the user or a sender named.
 std::string MapPathKeepingName(std::string_view dosPath);
 
+// A mapped path made absolute against the current directory, as programs started on a
+// station file want it; the path as it was when the current directory cannot be read.
+std::string AbsolutePath(const std::string& linuxPath);
+
 // Folders the mapping has read in full so far. A name found as given or in upper case
 // costs no folder read; other lookups read a folder once and keep what they read while
 // it is known unchanged.
